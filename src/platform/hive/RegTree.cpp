@@ -1,0 +1,128 @@
+#include "platform/hive/RegTree.h"
+
+#include <chrono>
+
+#include "platform/text/Encoding.h"
+
+namespace lx::platform {
+
+namespace {
+constexpr std::int64_t kUnixEpochInFileTime = 116444736000000000LL;
+}
+
+FileTime fileTimeNow() {
+    using namespace std::chrono;
+    auto ticks = duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count() / 100;
+    return static_cast<FileTime>(ticks + kUnixEpochInFileTime);
+}
+
+FileTime fileTimeFromUnix(std::int64_t seconds) {
+    return static_cast<FileTime>(seconds * 10000000LL + kUnixEpochInFileTime);
+}
+
+std::int64_t unixFromFileTime(FileTime t) {
+    return (static_cast<std::int64_t>(t) - kUnixEpochInFileTime) / 10000000LL;
+}
+
+RegKey::RegKey(std::string name, RegKey* parent) : name_(std::move(name)), parent_(parent) {}
+
+std::string RegKey::path() const {
+    if (!parent_)
+        return name_;
+    std::string up = parent_->path();
+    return up.empty() ? name_ : up + "\\" + name_;
+}
+
+size_t RegKey::lowerBound(std::string_view name) const {
+    // Keys loaded from a file arrive in order, so the end is the usual answer.
+    if (subKeys_.empty() || text::compareNoCase(subKeys_.back()->name_, name) < 0)
+        return subKeys_.size();
+    size_t lo = 0, hi = subKeys_.size();
+    while (lo < hi) {
+        size_t mid = (lo + hi) / 2;
+        if (text::compareNoCase(subKeys_[mid]->name_, name) < 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+RegKey* RegKey::findSubKey(std::string_view name) const {
+    size_t i = lowerBound(name);
+    if (i < subKeys_.size() && text::equalsNoCase(subKeys_[i]->name_, name))
+        return subKeys_[i].get();
+    return nullptr;
+}
+
+RegKey& RegKey::addSubKey(std::string_view name, bool* created) {
+    size_t i = lowerBound(name);
+    if (i < subKeys_.size() && text::equalsNoCase(subKeys_[i]->name_, name)) {
+        if (created)
+            *created = false;
+        return *subKeys_[i];
+    }
+    auto key = std::make_shared<RegKey>(std::string(name), this);
+    RegKey& ref = *key;
+    subKeys_.insert(subKeys_.begin() + static_cast<std::ptrdiff_t>(i), std::move(key));
+    if (created)
+        *created = true;
+    return ref;
+}
+
+std::shared_ptr<RegKey> RegKey::removeSubKey(std::string_view name) {
+    size_t i = lowerBound(name);
+    if (i >= subKeys_.size() || !text::equalsNoCase(subKeys_[i]->name_, name))
+        return nullptr;
+    std::shared_ptr<RegKey> key = std::move(subKeys_[i]);
+    subKeys_.erase(subKeys_.begin() + static_cast<std::ptrdiff_t>(i));
+    key->markDeleted();
+    return key;
+}
+
+bool RegKey::adoptSubKey(std::shared_ptr<RegKey> key) {
+    size_t i = lowerBound(key->name_);
+    if (i < subKeys_.size() && text::equalsNoCase(subKeys_[i]->name_, key->name_))
+        return false;
+    key->parent_ = this;
+    key->deleted_ = false;
+    subKeys_.insert(subKeys_.begin() + static_cast<std::ptrdiff_t>(i), std::move(key));
+    return true;
+}
+
+const RegValue* RegKey::findValue(std::string_view name) const {
+    for (const RegValue& v : values_)
+        if (text::equalsNoCase(v.name, name))
+            return &v;
+    return nullptr;
+}
+
+RegValue& RegKey::setValue(std::string_view name, DWORD type, std::string data) {
+    for (RegValue& v : values_) {
+        if (text::equalsNoCase(v.name, name)) {
+            v.type = type;
+            v.data = std::move(data);
+            return v;
+        }
+    }
+    values_.push_back(RegValue{std::string(name), type, std::move(data)});
+    return values_.back();
+}
+
+bool RegKey::removeValue(std::string_view name) {
+    for (auto it = values_.begin(); it != values_.end(); ++it) {
+        if (text::equalsNoCase(it->name, name)) {
+            values_.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+void RegKey::markDeleted() {
+    deleted_ = true;
+    for (auto& k : subKeys_)
+        k->markDeleted();
+}
+
+} // namespace lx::platform

@@ -1,6 +1,13 @@
-#include <cstdio>
+#include "cli/Cli.h"
+
+#include <iostream>
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
-    std::puts("usage: lumivex-cli --machine DIR <command> ...");
-    return argc > 1 ? 2 : 0;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    lx::cli::Console io{std::cout, std::cerr, [](const std::string& question) {
+                            return lx::cli::askOnTerminal(std::cout, question);
+                        }};
+    return lx::cli::runCli(args, io);
 }

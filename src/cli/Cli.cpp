@@ -1,0 +1,91 @@
+#include "cli/Cli.h"
+
+#include "cli/MachineCommand.h"
+#include "cli/RegTool.h"
+#include "platform/demo/DemoMachine.h"
+#include "platform/machine/Machine.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+namespace lx::cli {
+
+namespace {
+
+constexpr const char* kUsage =
+    R"(usage: lumivex-cli [--machine DIR] COMMAND ...
+
+Works on a machine: a Wine prefix or a Lumivex demo machine. Without --machine the demo machine
+in ~/.local/share/lumivex/demo is used (made on first use).
+
+commands:
+  machine create DIR [--arch win64|win32] [--seed N] [--scale N] [--force]
+                              make a demo machine with realistic content and planted faults
+  reg query KEY [/v NAME | /ve] [/s] [/reg:32 | /reg:64]
+  reg add KEY [/v NAME | /ve] [/t TYPE] [/s SEPARATOR] [/d DATA] [/f] [/reg:32 | /reg:64]
+  reg delete KEY [/v NAME | /ve | /va] [/f] [/reg:32 | /reg:64]
+                              as Windows' reg.exe does them
+)";
+
+// Opens the machine for a command; prints why not and returns null on failure.
+std::unique_ptr<platform::Machine> openMachine(const std::optional<std::string>& dir, Console& io) {
+    std::filesystem::path path =
+        dir ? std::filesystem::path(*dir) : platform::demo::defaultDemoFolder();
+    if (!dir && !platform::Machine::isMachine(path)) {
+        if (int rc = createDefaultDemoMachine(path, io); rc != 0)
+            return nullptr;
+    }
+    std::string error;
+    auto machine = platform::Machine::open(path, platform::MachineOptions{}, error);
+    if (!machine) {
+        io.err << "lumivex-cli: " << error << '\n';
+        return nullptr;
+    }
+    for (const std::string& message : machine->messages())
+        io.err << "lumivex-cli: " << message << '\n';
+    return machine;
+}
+
+} // namespace
+
+int runCli(const std::vector<std::string>& args, Console& io) {
+    std::optional<std::string> machineDir;
+    size_t i = 0;
+    for (; i < args.size(); ++i) {
+        if (args[i] == "--machine" && i + 1 < args.size()) {
+            machineDir = args[++i];
+        } else if (args[i].rfind("--machine=", 0) == 0) {
+            machineDir = args[i].substr(10);
+        } else if (args[i] == "--help" || args[i] == "-h") {
+            io.out << kUsage;
+            return 0;
+        } else {
+            break;
+        }
+    }
+    if (i >= args.size()) {
+        io.err << kUsage;
+        return 2;
+    }
+    std::vector<std::string> rest(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+    const std::string& command = args[i];
+    if (command == "machine")
+        return runMachineCommand(rest, io);
+    if (command == "reg") {
+        auto machine = openMachine(machineDir, io);
+        if (!machine)
+            return 2;
+        int rc = runReg(rest, io);
+        if (!machine->flush()) {
+            for (const std::string& message : machine->messages())
+                io.err << "lumivex-cli: " << message << '\n';
+            return rc == 0 ? 1 : rc;
+        }
+        return rc;
+    }
+    io.err << "lumivex-cli: unknown command \"" << command << "\"\n" << kUsage;
+    return 2;
+}
+
+} // namespace lx::cli

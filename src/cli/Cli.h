@@ -1,0 +1,14 @@
+#pragma once
+// lumivex-cli: global options, opening the machine, and dispatch to the commands.
+
+#include "cli/Console.h"
+
+#include <string>
+#include <vector>
+
+namespace lx::cli {
+
+// args: the command line without the program name. Returns the exit code.
+int runCli(const std::vector<std::string>& args, Console& io);
+
+} // namespace lx::cli

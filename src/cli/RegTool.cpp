@@ -1,0 +1,421 @@
+#include "cli/RegTool.h"
+
+#include "cli/RegKeyName.h"
+#include "cli/RegValueText.h"
+#include "platform/text/Encoding.h"
+#include "platform/win32/RegistryApi.h"
+
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+namespace lx::cli {
+
+namespace {
+
+constexpr const char* kSuccess = "The operation completed successfully.";
+constexpr const char* kNotFound =
+    "ERROR: The system was unable to find the specified registry key or value.";
+
+struct Options {
+    std::optional<KeyName> key;
+    std::optional<std::string> valueName; // /v (UTF-8)
+    bool emptyValue = false;              // /ve
+    bool allValues = false;               // /va
+    bool recurse = false;                 // /s (query)
+    bool force = false;                   // /f
+    std::optional<std::string> type;      // /t
+    std::optional<std::string> data;      // /d
+    std::string separator = "\\0";        // /s (add)
+    REGSAM view = 0;
+};
+
+// Owns an open key.
+class Key {
+public:
+    Key() = default;
+    ~Key() {
+        if (h_)
+            RegCloseKey(h_);
+    }
+    Key(const Key&) = delete;
+    Key& operator=(const Key&) = delete;
+    HKEY* out() { return &h_; }
+    HKEY get() const { return h_; }
+
+private:
+    HKEY h_ = nullptr;
+};
+
+std::string ansi(const std::string& utf8) {
+    return text::utf8ToAnsi(utf8);
+}
+
+void usageError(Console& io, const char* what, const char* command) {
+    io.err << "ERROR: " << what << "\nType \"REG " << command << " /?\" for usage.\n";
+}
+
+void errorFor(Console& io, LONG rc) {
+    if (rc == ERROR_ACCESS_DENIED)
+        io.err << "ERROR: Access is denied.\n";
+    else if (rc == ERROR_FILE_NOT_FOUND || rc == ERROR_PATH_NOT_FOUND)
+        io.err << kNotFound << '\n';
+    else
+        io.err << "ERROR: The operation failed with error " << rc << ".\n";
+}
+
+// Parses "reg <command> KEY switches..."; false after printing the syntax error.
+bool parseOptions(const std::vector<std::string>& args, const char* command, Options& o,
+                  Console& io) {
+    if (args.size() < 2) {
+        usageError(io, "Invalid syntax.", command);
+        return false;
+    }
+    for (size_t i = 2; i < args.size(); ++i) {
+        std::string sw = text::asciiLower(args[i]);
+        auto next = [&](std::optional<std::string>& into) {
+            if (i + 1 >= args.size() || into)
+                return false;
+            into = args[++i];
+            return true;
+        };
+        bool ok = true;
+        if (sw == "/v")
+            ok = next(o.valueName);
+        else if (sw == "/ve")
+            ok = !o.emptyValue && (o.emptyValue = true);
+        else if (sw == "/va")
+            ok = !o.allValues && (o.allValues = true);
+        else if (sw == "/f")
+            ok = !o.force && (o.force = true);
+        else if (sw == "/t")
+            ok = next(o.type);
+        else if (sw == "/d")
+            ok = next(o.data);
+        else if (sw == "/s" && std::string_view(command) == "ADD") {
+            std::optional<std::string> sep;
+            ok = next(sep) && sep->size() == 1;
+            if (ok)
+                o.separator = *sep;
+        } else if (sw == "/s")
+            ok = !o.recurse && (o.recurse = true);
+        else if (sw == "/reg:32")
+            ok = !o.view && (o.view = KEY_WOW64_32KEY);
+        else if (sw == "/reg:64")
+            ok = !o.view && (o.view = KEY_WOW64_64KEY);
+        else
+            ok = false;
+        if (!ok) {
+            usageError(io, "Invalid syntax.", command);
+            return false;
+        }
+    }
+    int exclusive = (o.valueName ? 1 : 0) + (o.emptyValue ? 1 : 0) + (o.allValues ? 1 : 0);
+    if (exclusive > 1) {
+        usageError(io, "Invalid syntax.", command);
+        return false;
+    }
+    o.key = parseKeyName(args[1]);
+    if (!o.key) {
+        usageError(io, "Invalid key name.", command);
+        return false;
+    }
+    return true;
+}
+
+// ---- query ----
+
+void printValue(Console& io, const std::string& name, DWORD type, const std::string* data) {
+    io.out << "    " << (name.empty() ? "(Default)" : text::ansiToUtf8(name)) << "    "
+           << regTypeName(type) << "    "
+           << (data ? regDataText(type, *data) : std::string("(value not set)")) << '\n';
+}
+
+// Reads a value whole; false when it does not exist or cannot be read.
+LONG readValue(HKEY key, const std::string& name, DWORD& type, std::string& data) {
+    DWORD size = 0;
+    LONG rc = RegQueryValueExA(key, name.c_str(), nullptr, &type, nullptr, &size);
+    while (rc == ERROR_SUCCESS || rc == ERROR_MORE_DATA) {
+        data.assign(size, '\0');
+        rc = RegQueryValueExA(key, name.c_str(), nullptr, &type,
+                              reinterpret_cast<BYTE*>(data.data()), &size);
+        if (rc == ERROR_SUCCESS) {
+            data.resize(size);
+            break;
+        }
+    }
+    return rc;
+}
+
+std::vector<std::string> subKeyNames(HKEY key) {
+    std::vector<std::string> names;
+    for (DWORD i = 0;; ++i) {
+        char name[256];
+        DWORD len = sizeof name;
+        LONG rc = RegEnumKeyExA(key, i, name, &len, nullptr, nullptr, nullptr, nullptr);
+        if (rc != ERROR_SUCCESS)
+            break;
+        names.emplace_back(name, len);
+    }
+    return names;
+}
+
+std::vector<std::string> valueNames(HKEY key) {
+    std::vector<std::string> names;
+    std::vector<char> name(16384);
+    for (DWORD i = 0;; ++i) {
+        DWORD len = static_cast<DWORD>(name.size());
+        LONG rc = RegEnumValueA(key, i, name.data(), &len, nullptr, nullptr, nullptr, nullptr);
+        if (rc != ERROR_SUCCESS)
+            break;
+        names.emplace_back(name.data(), len);
+    }
+    return names;
+}
+
+// The sub-key's display path: the user's path plus the stored name.
+std::string childPath(const std::string& path, const std::string& ansiName) {
+    return path + "\\" + text::ansiToUtf8(ansiName);
+}
+
+// A key's header shows when it has values, and always for keys reached by recursion.
+void queryAll(Console& io, HKEY key, const std::string& path, bool recurse, bool reached,
+              REGSAM view) {
+    std::vector<std::string> values = valueNames(key);
+    if (!values.empty() || reached)
+        io.out << path << '\n';
+    for (const std::string& name : values) {
+        DWORD type = 0;
+        std::string data;
+        if (readValue(key, name, type, data) == ERROR_SUCCESS)
+            printValue(io, name, type, &data);
+    }
+    if (!values.empty() || reached)
+        io.out << '\n';
+    for (const std::string& name : subKeyNames(key)) {
+        if (!recurse) {
+            io.out << childPath(path, name) << '\n';
+            continue;
+        }
+        Key sub;
+        if (RegOpenKeyExA(key, name.c_str(), 0, KEY_READ | view, sub.out()) == ERROR_SUCCESS)
+            queryAll(io, sub.get(), childPath(path, name), true, true, view);
+    }
+}
+
+// Returns false when a named value is missing (the only failure a single query reports).
+bool queryValue(Console& io, HKEY key, const std::string& ansiName, const std::string& path,
+                bool recurse, REGSAM view, int& matches) {
+    DWORD type = 0;
+    std::string data;
+    LONG rc = readValue(key, ansiName, type, data);
+    if (rc == ERROR_SUCCESS) {
+        io.out << path << '\n';
+        printValue(io, ansiName, type, &data);
+        io.out << '\n';
+        ++matches;
+    }
+    if (!recurse) {
+        if (rc == ERROR_SUCCESS)
+            return true;
+        if (!ansiName.empty())
+            return false;
+        io.out << path << '\n';
+        printValue(io, ansiName, REG_SZ, nullptr);
+        return true;
+    }
+    for (const std::string& name : subKeyNames(key)) {
+        Key sub;
+        if (RegOpenKeyExA(key, name.c_str(), 0, KEY_READ | view, sub.out()) == ERROR_SUCCESS)
+            queryValue(io, sub.get(), ansiName, childPath(path, name), recurse, view, matches);
+    }
+    return true;
+}
+
+int runQuery(const std::vector<std::string>& args, Console& io) {
+    Options o;
+    if (!parseOptions(args, "QUERY", o, io))
+        return 1;
+    if (o.allValues || o.force || o.type || o.data) {
+        usageError(io, "Invalid syntax.", "QUERY");
+        return 1;
+    }
+    Key key;
+    LONG rc =
+        RegOpenKeyExA(o.key->root, ansi(o.key->subKey).c_str(), 0, KEY_READ | o.view, key.out());
+    if (rc != ERROR_SUCCESS) {
+        errorFor(io, rc);
+        return 1;
+    }
+    io.out << '\n';
+    int matches = 0;
+    std::string path = o.key->display();
+    if (o.valueName || o.emptyValue) {
+        std::string name = o.valueName ? ansi(*o.valueName) : std::string();
+        if (!queryValue(io, key.get(), name, path, o.recurse, o.view, matches)) {
+            io.err << kNotFound << '\n';
+            return 1;
+        }
+        if (o.recurse)
+            io.out << "End of search: " << matches << " match(es) found.\n";
+        return 0;
+    }
+    queryAll(io, key.get(), path, o.recurse, false, o.view);
+    return 0;
+}
+
+// ---- add ----
+
+int runAdd(const std::vector<std::string>& args, Console& io) {
+    Options o;
+    if (!parseOptions(args, "ADD", o, io))
+        return 1;
+    if (o.allValues || o.recurse) {
+        usageError(io, "Invalid syntax.", "ADD");
+        return 1;
+    }
+    if (o.key->subKey.empty() && !(o.valueName || o.emptyValue || o.type || o.data)) {
+        usageError(io, "Invalid key name.", "ADD");
+        return 1;
+    }
+    DWORD type = REG_SZ;
+    if (o.type) {
+        std::optional<DWORD> t = regTypeFromName(*o.type);
+        if (!t || !regAddAccepts(*t)) {
+            usageError(io, "Invalid type.", "ADD");
+            return 1;
+        }
+        type = *t;
+    }
+    std::string data;
+    if (!regDataFromText(type, o.data.value_or(""), o.separator[0] == '\\' ? '\0' : o.separator[0],
+                         o.separator == "\\0", data)) {
+        if (type == REG_DWORD || type == REG_QWORD)
+            io.err << "ERROR: Invalid syntax. Specify valid numeric value for '/d'.\n";
+        else
+            usageError(io, "Invalid syntax.", "ADD");
+        return 1;
+    }
+    Key key;
+    LONG rc = RegCreateKeyExA(o.key->root, ansi(o.key->subKey).c_str(), 0, nullptr, 0,
+                              KEY_ALL_ACCESS | o.view, nullptr, key.out(), nullptr);
+    if (rc != ERROR_SUCCESS) {
+        errorFor(io, rc);
+        return 1;
+    }
+    {
+        // Without /v the key's default value is set, empty unless /d gives data.
+        std::string name = o.valueName ? ansi(*o.valueName) : std::string();
+        DWORD oldType = 0;
+        std::string old;
+        if (!o.force && readValue(key.get(), name, oldType, old) == ERROR_SUCCESS) {
+            std::string shown = o.valueName ? *o.valueName : std::string("(Default)");
+            if (!io.confirm("Value " + shown + " exists, overwrite(Yes/No)?")) {
+                io.out << "The operation was cancelled by the user.\n";
+                return 0;
+            }
+        }
+        rc = RegSetValueExA(key.get(), name.c_str(), 0, type,
+                            reinterpret_cast<const BYTE*>(data.data()),
+                            static_cast<DWORD>(data.size()));
+        if (rc != ERROR_SUCCESS) {
+            errorFor(io, rc);
+            return 1;
+        }
+    }
+    io.out << kSuccess << '\n';
+    return 0;
+}
+
+// ---- delete ----
+
+LONG deleteTree(HKEY parent, const std::string& name, REGSAM view) {
+    {
+        Key key;
+        LONG rc = RegOpenKeyExA(parent, name.c_str(), 0, KEY_ALL_ACCESS | view, key.out());
+        if (rc != ERROR_SUCCESS)
+            return rc;
+        for (const std::string& sub : subKeyNames(key.get())) {
+            rc = deleteTree(key.get(), sub, view);
+            if (rc != ERROR_SUCCESS)
+                return rc;
+        }
+    }
+    return RegDeleteKeyExA(parent, name.c_str(), view, 0);
+}
+
+int runDelete(const std::vector<std::string>& args, Console& io) {
+    Options o;
+    if (!parseOptions(args, "DELETE", o, io))
+        return 1;
+    if (o.recurse || o.type || o.data) {
+        usageError(io, "Invalid syntax.", "DELETE");
+        return 1;
+    }
+    std::string path = o.key->display();
+    bool wholeKey = !(o.valueName || o.emptyValue || o.allValues);
+    if (wholeKey && o.key->subKey.empty()) {
+        // A root cannot be deleted.
+        usageError(io, "Invalid key name.", "DELETE");
+        return 1;
+    }
+    Key key;
+    LONG rc = RegOpenKeyExA(o.key->root, ansi(o.key->subKey).c_str(), 0, KEY_ALL_ACCESS | o.view,
+                            key.out());
+    if (rc != ERROR_SUCCESS) {
+        errorFor(io, rc);
+        return 1;
+    }
+    std::string question =
+        wholeKey      ? "Permanently delete the registry key " + path + " (Yes/No)?"
+        : o.allValues ? "Delete all values under the registry key " + path + " (Yes/No)?"
+                      : "Delete the registry value " +
+                            (o.valueName ? *o.valueName : std::string("(Default)")) + " (Yes/No)?";
+    if (!o.force && !io.confirm(question)) {
+        io.out << "The operation was cancelled by the user.\n";
+        return 0;
+    }
+    if (wholeKey) {
+        size_t cut = o.key->subKey.rfind('\\');
+        std::string parentPath = cut == std::string::npos ? "" : o.key->subKey.substr(0, cut);
+        std::string leaf = o.key->subKey.substr(cut == std::string::npos ? 0 : cut + 1);
+        Key parent;
+        rc = RegOpenKeyExA(o.key->root, ansi(parentPath).c_str(), 0, KEY_ALL_ACCESS | o.view,
+                           parent.out());
+        if (rc == ERROR_SUCCESS) {
+            rc = deleteTree(parent.get(), ansi(leaf), o.view);
+        }
+    } else if (o.allValues) {
+        for (const std::string& name : valueNames(key.get()))
+            if (rc == ERROR_SUCCESS)
+                rc = RegDeleteValueA(key.get(), name.c_str());
+    } else {
+        rc = RegDeleteValueA(key.get(), o.valueName ? ansi(*o.valueName).c_str() : "");
+    }
+    if (rc != ERROR_SUCCESS) {
+        errorFor(io, rc);
+        return 1;
+    }
+    io.out << kSuccess << '\n';
+    return 0;
+}
+
+} // namespace
+
+int runReg(const std::vector<std::string>& args, Console& io) {
+    if (args.empty()) {
+        io.err << "ERROR: Invalid syntax.\nType \"REG /?\" for usage.\n";
+        return 1;
+    }
+    std::string command = text::asciiLower(args[0]);
+    if (command == "query")
+        return runQuery(args, io);
+    if (command == "add")
+        return runAdd(args, io);
+    if (command == "delete")
+        return runDelete(args, io);
+    io.err << "ERROR: Invalid syntax.\nType \"REG /?\" for usage.\n";
+    return 1;
+}
+
+} // namespace lx::cli

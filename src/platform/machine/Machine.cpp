@@ -1,0 +1,301 @@
+#include "platform/machine/Machine.h"
+
+#include "platform/machine/HiveFileHeader.h"
+#include "platform/machine/WineServer.h"
+
+#include <fstream>
+#include <system_error>
+
+namespace lx::platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kDefaultSid = "S-1-5-21-0-0-0-1000";
+
+// The device path a hive file has for the hivelist: "\Device\HarddiskVolumeN\..." when a drive
+// reaches it; a file outside every drive gets the machine's own pseudo volume.
+std::string devicePathOf(const FileSystem& files, const fs::path& file) {
+    if (auto windows = files.toWindows(file); windows && windows->size() >= 2) {
+        if (auto device = files.deviceName((*windows)[0]))
+            return *device + windows->substr(2);
+    }
+    return "\\Device\\LumivexMachine\\" + file.filename().string();
+}
+
+} // namespace
+
+Machine::Machine(fs::path dir, MachineArch arch) : dir_(std::move(dir)), arch_(arch) {}
+
+bool Machine::isMachine(const fs::path& dir) {
+    std::error_code ec;
+    return fs::is_regular_file(dir / "system.reg", ec);
+}
+
+std::unique_ptr<Machine> Machine::open(const fs::path& dir, const MachineOptions& options,
+                                       std::string& error) {
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) {
+        error = dir.string() + ": no such folder";
+        return nullptr;
+    }
+    if (!isMachine(dir)) {
+        error = dir.string() + ": not a machine (no system.reg hive file in it)";
+        return nullptr;
+    }
+    std::optional<HiveHeader> system = readHiveFileHeader(dir / "system.reg", error);
+    if (!system)
+        return nullptr;
+    MachineArch arch = system->arch == "win64" ? MachineArch::Win64 : MachineArch::Win32;
+    std::unique_ptr<Machine> machine(new Machine(fs::absolute(dir, ec), arch));
+    if (!machine->load(options, error))
+        return nullptr;
+    return machine;
+}
+
+bool Machine::load(const MachineOptions& options, std::string& error) {
+    flushDelay_ = options.flushDelay;
+    files_ = std::make_shared<FileSystem>(dir_, arch_);
+
+    std::string sid = kDefaultSid;
+    if (fs::exists(dir_ / "user.reg")) {
+        std::optional<HiveHeader> user = readHiveFileHeader(dir_ / "user.reg", error);
+        if (!user)
+            return false;
+        size_t cut = user->relativeTo.find_last_of('\\');
+        if (cut != std::string::npos && cut + 1 < user->relativeTo.size())
+            sid = user->relativeTo.substr(cut + 1);
+    }
+
+    RegistryOptions ro;
+    ro.win64 = isWin64();
+    ro.userSid = sid;
+    ro.stateFolder = stateDir();
+    std::weak_ptr<FileSystem> weakFiles = files_;
+    ro.resolvePath = [weakFiles](const std::string& windowsPath) -> fs::path {
+        auto files = weakFiles.lock();
+        DWORD err = 0;
+        if (files)
+            if (auto r = files->resolve(windowsPath, err))
+                return r->hostPath;
+        return {};
+    };
+    registry_ = std::make_shared<Registry>(ro);
+
+    const std::string arch = isWin64() ? "win64" : "win32";
+    hives_ = {
+        Hive{dir_ / "system.reg", &registry_->machineKey(), {"REGISTRY\\Machine", arch}, {}, false},
+        Hive{dir_ / "user.reg",
+             &registry_->currentUserKey(),
+             {"REGISTRY\\User\\" + sid, arch},
+             {},
+             false},
+        Hive{dir_ / "userdef.reg",
+             &registry_->defaultUserKey(),
+             {"REGISTRY\\User\\.Default", arch},
+             {},
+             false},
+    };
+    {
+        auto lock = registry_->lockForWriting();
+        for (Hive& hive : hives_) {
+            hive.stamp = fileStampOf(hive.file);
+            if (!fs::exists(hive.file))
+                continue; // an absent user hive is empty until something is written to it
+            HiveLoadResult r = loadHiveFile(hive.file, *hive.mount);
+            if (!r.ok) {
+                error = r.error;
+                return false;
+            }
+            hive.header = r.header;
+        }
+    }
+
+    bool readOnly = options.readOnly;
+    if (wineServerRunning(dir_)) {
+        readOnly = true;
+        addMessage("The Wine prefix " + dir_.string() +
+                   " is in use by a running Wine server; it is opened read-only. Stop the server "
+                   "(wineserver -k) to make changes.");
+    }
+    for (const Hive& hive : hives_) {
+        std::error_code ec;
+        if (fs::exists(hive.file, ec) &&
+            (fs::status(hive.file, ec).permissions() & fs::perms::owner_write) == fs::perms::none) {
+            readOnly = true;
+            addMessage(hive.file.string() + " is not writable; the machine is opened read-only.");
+        }
+    }
+
+    if (!readOnly && !registry_->pendingReplacements().empty()) {
+        for (const std::string& failure : registry_->applyPendingReplacements())
+            addMessage(failure);
+        // Replaced sub-trees reach their files with the first write.
+        for (Hive& hive : hives_)
+            hive.dirty = true;
+    }
+    registry_->setHiveList({
+        {"\\REGISTRY\\USER\\" + sid, devicePathOf(*files_, hives_[1].file)},
+        {"\\REGISTRY\\USER\\.DEFAULT", devicePathOf(*files_, hives_[2].file)},
+    });
+    registry_->setReadOnly(readOnly);
+
+    registry_->setChangeListener([this](const RegKey& changed) { onChange(changed); });
+    registry_->setFlushHandler([this] { flush(); });
+    flusher_ = std::thread([this] { flusherLoop(); });
+
+    if (options.makeCurrent) {
+        Registry::setCurrent(registry_);
+        FileSystem::setCurrent(files_);
+        current_ = true;
+    }
+    return true;
+}
+
+Machine::~Machine() {
+    {
+        std::lock_guard g(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    if (flusher_.joinable())
+        flusher_.join();
+    if (registry_) {
+        flush();
+        registry_->setChangeListener(nullptr);
+        registry_->setFlushHandler(nullptr);
+    }
+    if (current_) {
+        if (Registry::current() == registry_)
+            Registry::setCurrent(nullptr);
+        if (FileSystem::current() == files_)
+            FileSystem::setCurrent(nullptr);
+    }
+}
+
+void Machine::onChange(const RegKey& changed) {
+    std::lock_guard g(mutex_);
+    for (const RegKey* k = &changed; k; k = k->parent()) {
+        for (Hive& hive : hives_) {
+            if (hive.mount == k) {
+                hive.dirty = true;
+                wake_.notify_all();
+                return;
+            }
+        }
+    }
+}
+
+void Machine::flusherLoop() {
+    std::unique_lock lk(mutex_);
+    auto anyDirty = [this] {
+        for (const Hive& h : hives_)
+            if (h.dirty)
+                return true;
+        return false;
+    };
+    while (!stopping_) {
+        wake_.wait(lk, [&] { return stopping_ || anyDirty(); });
+        if (stopping_)
+            break;
+        // Let a burst of changes settle into one write.
+        wake_.wait_for(lk, flushDelay_, [&] { return stopping_; });
+        lk.unlock();
+        flush();
+        lk.lock();
+    }
+}
+
+bool Machine::flush() {
+    bool ok = true;
+    for (Hive& hive : hives_)
+        ok = writeHive(hive) && ok;
+    return ok;
+}
+
+bool Machine::writeHive(Hive& hive) {
+    std::lock_guard w(writeMutex_);
+    auto lock = registry_->lockForReading();
+    FileStamp stamp;
+    {
+        std::lock_guard g(mutex_);
+        if (!hive.dirty)
+            return true;
+        stamp = hive.stamp;
+    }
+    if (fileStampOf(hive.file) != stamp) {
+        registry_->setReadOnly(true);
+        std::lock_guard g(mutex_);
+        hive.dirty = false;
+        messages_.push_back(hive.file.string() +
+                            " changed on disk since it was read; it was not overwritten, and the "
+                            "machine is now read-only.");
+        return false;
+    }
+    std::string error;
+    if (!saveHiveFile(hive.file, *hive.mount, hive.header, &error)) {
+        std::lock_guard g(mutex_);
+        messages_.push_back(hive.file.string() + ": " + error);
+        return false;
+    }
+    std::lock_guard g(mutex_);
+    hive.stamp = fileStampOf(hive.file);
+    hive.dirty = false;
+    return true;
+}
+
+void Machine::addMessage(std::string message) {
+    std::lock_guard g(mutex_);
+    messages_.push_back(std::move(message));
+}
+
+std::vector<std::string> Machine::messages() const {
+    std::lock_guard g(mutex_);
+    return messages_;
+}
+
+bool Machine::create(const fs::path& dir, MachineArch arch, std::string& error) {
+    std::error_code ec;
+    if (fs::exists(dir, ec) && !fs::is_empty(dir, ec)) {
+        error = dir.string() + ": the folder exists and is not empty";
+        return false;
+    }
+    const bool win64 = arch == MachineArch::Win64;
+    std::vector<fs::path> folders = {dir / "dosdevices",
+                                     dir / ".lumivex",
+                                     dir / "drive_c/windows/system32",
+                                     dir / "drive_c/Program Files",
+                                     dir / "drive_c/ProgramData",
+                                     dir / "drive_c/users/Public"};
+    if (win64) {
+        folders.push_back(dir / "drive_c/windows/syswow64");
+        folders.push_back(dir / "drive_c/Program Files (x86)");
+    }
+    for (const auto& f : folders) {
+        fs::create_directories(f, ec);
+        if (ec) {
+            error = f.string() + ": " + ec.message();
+            return false;
+        }
+    }
+    fs::create_directory_symlink("../drive_c", dir / "dosdevices/c:", ec);
+    if (ec) {
+        error = (dir / "dosdevices/c:").string() + ": " + ec.message();
+        return false;
+    }
+    const std::string archName = win64 ? "win64" : "win32";
+    const std::pair<const char*, std::string> hives[] = {
+        {"system.reg", "REGISTRY\\Machine"},
+        {"user.reg", std::string("REGISTRY\\User\\") + kDefaultSid},
+        {"userdef.reg", "REGISTRY\\User\\.Default"},
+    };
+    for (const auto& [file, relativeTo] : hives) {
+        RegKey empty("");
+        if (!saveHiveFile(dir / file, empty, HiveHeader{relativeTo, archName}, &error))
+            return false;
+    }
+    return true;
+}
+
+} // namespace lx::platform

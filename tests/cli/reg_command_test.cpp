@@ -1,0 +1,213 @@
+#include "cli/Cli.h"
+#include "platform/machine/Machine.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using lx::platform::Machine;
+using lx::platform::MachineArch;
+
+namespace {
+
+struct Outcome {
+    int rc;
+    std::string out;
+    std::string err;
+};
+
+class RegCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("lumivex-cli-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        std::string error;
+        ASSERT_TRUE(Machine::create(dir_, MachineArch::Win64, error)) << error;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    Outcome run(std::vector<std::string> args, bool answer = false) {
+        std::ostringstream out, err;
+        lx::cli::Console io{out, err, [&](const std::string& q) {
+                                questions_.push_back(q);
+                                return answer;
+                            }};
+        args.insert(args.begin(), {"--machine", dir_.string()});
+        int rc = lx::cli::runCli(args, io);
+        return {rc, out.str(), err.str()};
+    }
+
+    std::string hiveText(const char* file) {
+        std::ifstream in(dir_ / file);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    fs::path dir_;
+    std::vector<std::string> questions_;
+};
+
+TEST_F(RegCommandTest, QueryPrintsValuesAndSubKeysAsRegExe) {
+    ASSERT_EQ(run({"reg", "add", "HKCU\\T1", "/v", "a", "/d", "x", "/f"}).out,
+              "The operation completed successfully.\n");
+    run({"reg", "add", "HKCU\\T1", "/v", "bin", "/t", "REG_BINARY", "/d", "0a1", "/f"});
+    run({"reg", "add", "HKCU\\T1\\S1", "/v", "b", "/t", "REG_DWORD", "/d", "5", "/f"});
+    run({"reg", "add", "HKCU\\T1\\S1\\D", "/v", "m", "/t", "REG_MULTI_SZ", "/d", "a\\0b", "/f"});
+    run({"reg", "add", "HKCU\\T1\\S2", "/f"});
+
+    Outcome flat = run({"reg", "query", "HKCU\\T1"});
+    EXPECT_EQ(flat.rc, 0);
+    EXPECT_EQ(flat.out, "\n"
+                        "HKEY_CURRENT_USER\\T1\n"
+                        "    a    REG_SZ    x\n"
+                        "    bin    REG_BINARY    00A1\n"
+                        "\n"
+                        "HKEY_CURRENT_USER\\T1\\S1\n"
+                        "HKEY_CURRENT_USER\\T1\\S2\n");
+
+    // The path is printed as written; sub-keys with their stored case.
+    Outcome deep = run({"reg", "query", "hkcu\\t1", "/s"});
+    EXPECT_EQ(deep.out, "\n"
+                        "HKEY_CURRENT_USER\\t1\n"
+                        "    a    REG_SZ    x\n"
+                        "    bin    REG_BINARY    00A1\n"
+                        "\n"
+                        "HKEY_CURRENT_USER\\t1\\S1\n"
+                        "    b    REG_DWORD    0x5\n"
+                        "\n"
+                        "HKEY_CURRENT_USER\\t1\\S1\\D\n"
+                        "    m    REG_MULTI_SZ    a\\0b\n"
+                        "\n"
+                        "HKEY_CURRENT_USER\\t1\\S2\n"
+                        "    (Default)    REG_SZ    \n"
+                        "\n");
+
+    Outcome search = run({"reg", "query", "HKCU\\T1", "/v", "b", "/s"});
+    EXPECT_EQ(search.out, "\n"
+                          "HKEY_CURRENT_USER\\T1\\S1\n"
+                          "    b    REG_DWORD    0x5\n"
+                          "\n"
+                          "End of search: 1 match(es) found.\n");
+}
+
+TEST_F(RegCommandTest, DefaultValueAndMissingValues) {
+    run({"reg", "add", "HKCU\\T2\\A", "/v", "x", "/d", "1", "/f"});
+    run({"reg", "delete", "HKCU\\T2\\A", "/v", "x", "/f"});
+    EXPECT_EQ(run({"reg", "query", "HKCU\\T2\\A", "/ve"}).out,
+              "\nHKEY_CURRENT_USER\\T2\\A\n    (Default)    REG_SZ    (value not set)\n");
+    Outcome missing = run({"reg", "query", "HKCU\\T2\\A", "/v", "nope"});
+    EXPECT_EQ(missing.rc, 1);
+    EXPECT_NE(missing.err.find("unable to find"), std::string::npos);
+    Outcome noKey = run({"reg", "query", "HKCU\\T2\\Nope"});
+    EXPECT_EQ(noKey.rc, 1);
+    EXPECT_EQ(noKey.out, "");
+}
+
+TEST_F(RegCommandTest, DataOfEveryTypeRoundTrips) {
+    struct Case {
+        const char* type;
+        const char* data;
+        const char* shown;
+    } cases[] = {
+        {"REG_SZ", "C:\\Program Files\\x.exe", "C:\\Program Files\\x.exe"},
+        {"REG_EXPAND_SZ", "%SystemRoot%\\x.dll", "%SystemRoot%\\x.dll"},
+        {"REG_DWORD", "0x10", "0x10"},
+        {"REG_DWORD", "4294967295", "0xffffffff"},
+        {"REG_QWORD", "0x100000000", "0x100000000"},
+        {"REG_BINARY", "DEADbeef", "DEADBEEF"},
+        {"REG_MULTI_SZ", "one\\0two\\0three", "one\\0two\\0three"},
+        {"REG_SZ", "caf\xC3\xA9", "caf\xC3\xA9"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        std::string name = "v" + std::to_string(n++);
+        Outcome add = run(
+            {"reg", "add", "HKLM\\Software\\Types", "/v", name, "/t", c.type, "/d", c.data, "/f"});
+        ASSERT_EQ(add.rc, 0) << c.type << add.err;
+        Outcome q = run({"reg", "query", "HKLM\\Software\\Types", "/v", name});
+        EXPECT_EQ(q.out, std::string("\nHKEY_LOCAL_MACHINE\\Software\\Types\n    ") + name +
+                             "    " + c.type + "    " + c.shown + "\n\n")
+            << c.type;
+    }
+}
+
+TEST_F(RegCommandTest, BadInputIsRefusedAndWritesNothing) {
+    std::string before = hiveText("system.reg");
+    struct Case {
+        std::vector<std::string> args;
+        const char* error;
+    } cases[] = {
+        {{"reg", "add", "HKXX\\Software\\A", "/v", "a", "/d", "1", "/f"}, "Invalid key name"},
+        {{"reg", "add", "HKLM\\Software\\A", "/v", "a", "/t", "REG_FOO", "/d", "1", "/f"},
+         "Invalid type"},
+        {{"reg", "add", "HKLM\\Software\\A", "/v", "a", "/t", "REG_DWORD", "/d", "12x", "/f"},
+         "numeric"},
+        {{"reg", "add", "HKLM\\Software\\A", "/v", "a", "/t", "REG_BINARY", "/d", "zz", "/f"},
+         "Invalid syntax"},
+        {{"reg", "add", "HKLM\\Software\\A", "/v", "a", "/ve", "/f"}, "Invalid syntax"},
+        {{"reg", "add", "HKLM\\\\Software", "/f"}, "Invalid key name"},
+        {{"reg", "delete", "HKLM", "/f"}, "Invalid key name"},
+        {{"reg", "frobnicate", "HKLM"}, "Invalid syntax"},
+    };
+    for (const Case& c : cases) {
+        Outcome r = run(c.args);
+        EXPECT_EQ(r.rc, 1) << c.args[1] << ' ' << c.args[2];
+        EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(run({"reg", "query", "HKLM\\Software\\A"}).rc, 1);
+    EXPECT_EQ(hiveText("system.reg"), before);
+}
+
+TEST_F(RegCommandTest, DeleteAsksUnlessForcedAndRemovesWholeTrees) {
+    run({"reg", "add", "HKCU\\Tree\\A\\B", "/v", "x", "/d", "1", "/f"});
+    Outcome declined = run({"reg", "delete", "HKCU\\Tree"}, /*answer=*/false);
+    EXPECT_EQ(declined.rc, 0);
+    ASSERT_EQ(questions_.size(), 1u);
+    EXPECT_EQ(questions_[0],
+              "Permanently delete the registry key HKEY_CURRENT_USER\\Tree (Yes/No)?");
+    EXPECT_EQ(run({"reg", "query", "HKCU\\Tree\\A\\B"}).rc, 0);
+
+    EXPECT_EQ(run({"reg", "delete", "HKCU\\Tree"}, /*answer=*/true).rc, 0);
+    EXPECT_EQ(run({"reg", "query", "HKCU\\Tree"}).rc, 1);
+
+    run({"reg", "add", "HKCU\\V", "/v", "a", "/d", "1", "/f"});
+    run({"reg", "add", "HKCU\\V", "/v", "b", "/d", "2", "/f"});
+    EXPECT_EQ(run({"reg", "delete", "HKCU\\V", "/va", "/f"}).rc, 0);
+    EXPECT_EQ(run({"reg", "query", "HKCU\\V"}).out, "\n");
+}
+
+TEST_F(RegCommandTest, ViewsOnA64BitMachine) {
+    run({"reg", "add", "HKLM\\Software\\Vendor", "/v", "bits", "/d", "64", "/f", "/reg:64"});
+    run({"reg", "add", "HKLM\\Software\\Vendor", "/v", "bits", "/d", "32", "/f"});
+    EXPECT_NE(run({"reg", "query", "HKLM\\Software\\Vendor", "/v", "bits", "/reg:64"})
+                  .out.find("REG_SZ    64"),
+              std::string::npos);
+    EXPECT_NE(
+        run({"reg", "query", "HKLM\\Software\\Vendor", "/v", "bits"}).out.find("REG_SZ    32"),
+        std::string::npos);
+    EXPECT_NE(run({"reg", "query", "HKLM\\Software\\Wow6432Node\\Vendor", "/v", "bits", "/reg:64"})
+                  .out.find("REG_SZ    32"),
+              std::string::npos);
+}
+
+TEST_F(RegCommandTest, ChangesReachTheHiveFile) {
+    ASSERT_EQ(run({"reg", "add", "HKCU\\Software\\Persist", "/v", "kept", "/d", "yes", "/f"}).rc,
+              0);
+    EXPECT_NE(hiveText("user.reg").find("[Software\\\\Persist]"), std::string::npos);
+    EXPECT_NE(hiveText("user.reg").find("\"kept\"=\"yes\""), std::string::npos);
+    EXPECT_EQ(hiveText("system.reg").find("Persist"), std::string::npos);
+}
+
+TEST(CliTest, MissingOrForeignMachineFolderIsNamed) {
+    std::ostringstream out, err;
+    lx::cli::Console io{out, err, [](const std::string&) { return false; }};
+    fs::path nowhere = fs::temp_directory_path() / "lumivex-no-such-machine";
+    EXPECT_EQ(lx::cli::runCli({"--machine", nowhere.string(), "reg", "query", "HKLM"}, io), 2);
+    EXPECT_NE(err.str().find(nowhere.string()), std::string::npos);
+}
+
+} // namespace

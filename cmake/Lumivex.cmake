@@ -20,7 +20,7 @@ function(lumivex_test_folder name folder)
     target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${name} PRIVATE
-        LUMIVEX_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
+        LUMIVEX_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/${folder}/data"
         LUMIVEX_BINARY_DIR="${PROJECT_BINARY_DIR}")
     include(GoogleTest)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)

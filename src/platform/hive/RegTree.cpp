@@ -119,6 +119,17 @@ bool RegKey::removeValue(std::string_view name) {
     return false;
 }
 
+void RegKey::replaceContentsWith(RegKey& from) {
+    for (auto& k : subKeys_)
+        k->markDeleted();
+    subKeys_ = std::move(from.subKeys_);
+    from.subKeys_.clear();
+    for (auto& k : subKeys_)
+        k->parent_ = this;
+    values_ = std::move(from.values_);
+    from.values_.clear();
+}
+
 void RegKey::markDeleted() {
     deleted_ = true;
     for (auto& k : subKeys_)

@@ -54,6 +54,12 @@ public:
     RegValue& setValue(std::string_view name, DWORD type, std::string data);
     bool removeValue(std::string_view name);
     void clearValues() { values_.clear(); }
+    // Replaces all values at once; the caller guarantees the names are distinct (hive loading).
+    void assignValues(std::vector<RegValue> values) { values_ = std::move(values); }
+
+    // Takes over `from`'s values and sub-keys (re-parented to this key); this key's own
+    // sub-keys are unlinked and marked deleted. `from` is left empty.
+    void replaceContentsWith(RegKey& from);
 
     // Attributes kept in hive files.
     FileTime lastWrite = 0;

@@ -2,6 +2,8 @@
 
 #include "platform/machine/HiveFileHeader.h"
 #include "platform/machine/WineServer.h"
+#include "platform/system/MachineFacts.h"
+#include "platform/system/ShutdownState.h"
 
 #include <fstream>
 #include <system_error>
@@ -72,6 +74,7 @@ bool Machine::load(const MachineOptions& options, std::string& error) {
     ro.win64 = isWin64();
     ro.userSid = sid;
     ro.stateFolder = stateDir();
+    ro.backupRestorePrivilege = MachineFacts::load(dir_).administrator();
     std::weak_ptr<FileSystem> weakFiles = files_;
     ro.resolvePath = [weakFiles](const std::string& windowsPath) -> fs::path {
         auto files = weakFiles.lock();
@@ -128,12 +131,19 @@ bool Machine::load(const MachineOptions& options, std::string& error) {
         }
     }
 
-    if (!readOnly && !registry_->pendingReplacements().empty()) {
-        for (const std::string& failure : registry_->applyPendingReplacements())
-            addMessage(failure);
-        // Replaced sub-trees reach their files with the first write.
-        for (Hive& hive : hives_)
-            hive.dirty = true;
+    registry_->addRuntimeKeys();
+    // Hive replacements wait for a restart (ExitWindowsEx), as on Windows.
+    const fs::path restartMarker = ShutdownState::markerFile(dir_);
+    std::error_code markerError;
+    if (!readOnly && fs::exists(restartMarker, markerError)) {
+        fs::remove(restartMarker, markerError);
+        if (!registry_->pendingReplacements().empty()) {
+            for (const std::string& failure : registry_->applyPendingReplacements())
+                addMessage(failure);
+            // Replaced sub-trees reach their files with the first write.
+            for (Hive& hive : hives_)
+                hive.dirty = true;
+        }
     }
     registry_->setHiveList({
         {"\\REGISTRY\\USER\\" + sid, devicePathOf(*files_, hives_[1].file)},

@@ -7,6 +7,8 @@
 using DWORD = std::uint32_t;
 using LONG = std::int32_t;
 using BOOL = int;
+inline constexpr BOOL TRUE = 1;
+inline constexpr BOOL FALSE = 0;
 using BYTE = std::uint8_t;
 using WORD = std::uint16_t;
 using UINT = unsigned int;
@@ -78,6 +80,14 @@ inline constexpr LONG ERROR_SERVICE_DISABLED = 1058;
 inline constexpr LONG ERROR_PRIVILEGE_NOT_HELD = 1314;
 inline constexpr LONG ERROR_INVALID_FLAGS = 1004;
 inline constexpr LONG ERROR_TIMEOUT = 1460;
+inline constexpr LONG ERROR_INVALID_DRIVE = 15;
+inline constexpr LONG ERROR_NOT_SAME_DEVICE = 17;
+inline constexpr LONG ERROR_CALL_NOT_IMPLEMENTED = 120;
+inline constexpr LONG ERROR_BAD_PATHNAME = 161;
+inline constexpr LONG ERROR_BAD_EXE_FORMAT = 193;
+inline constexpr LONG ERROR_ENVVAR_NOT_FOUND = 203;
+inline constexpr LONG ERROR_DIRECTORY = 267;
+inline constexpr LONG ERROR_NOT_OWNER = 288;
 
 // Registry value types.
 inline constexpr DWORD REG_NONE = 0;

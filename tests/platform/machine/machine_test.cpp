@@ -1,5 +1,7 @@
 #include "platform/machine/Machine.h"
+#include "platform/system/ShutdownState.h"
 #include "platform/win32/RegistryApi.h"
+#include "platform/win32/SystemApi.h"
 
 #include <chrono>
 #include <cstdio>
@@ -236,6 +238,13 @@ TEST_F(MachineTest, ReplacedKeyTakesTheNewContentAtTheNextOpen) {
         RegCloseKey(user);
         // Until the restart the live content stays.
         EXPECT_EQ(getString(HKEY_CURRENT_USER, "Software\\After", "v"), "new");
+    }
+    {
+        // Opening again without a restart changes nothing yet.
+        auto m = open();
+        EXPECT_EQ(getString(HKEY_CURRENT_USER, "Software\\After", "v"), "new");
+        ASSERT_TRUE(ExitWindowsEx(EWX_REBOOT, 0));
+        ShutdownState::clear();
     }
     {
         auto m = open();

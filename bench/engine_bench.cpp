@@ -1,0 +1,149 @@
+// Scan engine speed on a registry of 100,000 keys and 1,000,000 values held in memory:
+//  - WalkKeys: a scanner's counting pass and scanning pass over the whole tree, reading every
+//    string value with ReadValueText as the section scanners do (no page shown, so no
+//    notification or progress wait costs anything);
+//  - WalkKeysRaw: the raw walk over the same tree;
+//  - Patterns: P1, P2, P5 and CleanPath on typical command texts.
+//
+//   engine_bench [--benchmark_filter=...]
+
+#include "Common/PathCuts.h"
+#include "Common/PathPatterns.h"
+#include "Common/RegistryCommon.h"
+#include "Common/ScanState.h"
+#include "platform/registry/Registry.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdint>
+#include <string>
+
+namespace {
+
+using namespace lx::common;
+using lx::platform::Registry;
+using lx::platform::RegKey;
+
+constexpr int kGroups = 100;
+constexpr int kKeysPerGroup = 1000;
+constexpr int kValuesPerKey = 10;
+
+std::string utf16z(std::string_view ascii) {
+    std::string out;
+    for (char c : ascii) {
+        out.push_back(c);
+        out.push_back('\0');
+    }
+    out.append(2, '\0');
+    return out;
+}
+
+std::shared_ptr<Registry> makeRegistry() {
+    auto reg = std::make_shared<Registry>();
+    auto lock = reg->lockForWriting();
+    RegKey& bench = reg->currentUserKey().addSubKey("Software").addSubKey("Bench");
+    for (int g = 0; g < kGroups; ++g) {
+        RegKey& group = bench.addSubKey("G" + std::to_string(1000 + g));
+        for (int k = 0; k < kKeysPerGroup; ++k) {
+            RegKey& key = group.addSubKey("Key" + std::to_string(10000 + k));
+            for (int v = 0; v < kValuesPerKey; ++v) {
+                const std::string name = "Value" + std::to_string(v);
+                if (v % 2 == 0) {
+                    key.setValue(name, REG_SZ,
+                                 utf16z("\"C:\\Program Files\\Vendor " + std::to_string(g) +
+                                        "\\bin\\tool" + std::to_string(k) + ".exe\" /run"));
+                } else {
+                    const std::uint32_t d = static_cast<std::uint32_t>(g * k + v);
+                    key.setValue(name, REG_DWORD,
+                                 std::string(reinterpret_cast<const char*>(&d), sizeof d));
+                }
+            }
+        }
+    }
+    return reg;
+}
+
+struct NoSettings : ScanSettingsSource {
+    std::string ExcludeDrive() const override { return {}; }
+    std::string ExcludeKeys() const override { return {}; }
+    std::string ExcludeFolder() const override { return {}; }
+    std::string RegistryKeys() const override { return {}; }
+};
+
+// Reads every value's text, as a section scanner's ValueVisited begins.
+class Reader : public TNVLXRegistryCommon {
+public:
+    explicit Reader(bool raw) : TNVLXRegistryCommon(NoSettings{}), raw_(raw) {}
+    std::size_t bytes = 0;
+    std::size_t values = 0;
+
+    void Run() {
+        if (raw_) {
+            WalkKeysRaw(HKEY_CURRENT_USER, "Software\\Bench", false, true, 0, 0, "");
+        } else {
+            ScanRoots(true);
+            ScanRoots(false);
+        }
+    }
+
+protected:
+    void ScanRoots(bool countOnly) override {
+        WalkKeys(HKEY_CURRENT_USER, "Software\\Bench", false, true, 0, 0, "", countOnly, 1);
+    }
+    void ValueVisited(HKEY root, const std::string& key, const std::string& name, int, int,
+                      bool wow64) override {
+        ++values;
+        if (!raw_)
+            Throttle();
+        bytes += ReadValueText(root, key, name, wow64, raw_).size();
+    }
+
+private:
+    bool raw_;
+};
+
+void walk(benchmark::State& state, bool raw) {
+    Registry::setCurrent(makeRegistry());
+    PauseDivisor() = 0; // the pause would measure sleeping, not walking
+    for (auto _ : state) {
+        VisitedCounter() = 0;
+        Reader reader(raw);
+        reader.Run();
+        benchmark::DoNotOptimize(reader.bytes);
+        state.counters["values"] = static_cast<double>(reader.values);
+    }
+    PauseDivisor() = 3;
+    Registry::setCurrent(nullptr);
+}
+
+void WalkKeysBothPasses(benchmark::State& state) {
+    walk(state, false);
+}
+void WalkKeysRawReadRaw(benchmark::State& state) {
+    walk(state, true);
+}
+BENCHMARK(WalkKeysBothPasses)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(WalkKeysRawReadRaw)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void Patterns(benchmark::State& state) {
+    const std::string texts[] = {
+        "C:\\Program Files\\Vendor 12\\bin\\tool123.exe /run /quiet",
+        "C:\\Windows\\system32\\rundll32.exe shell32.dll,Control_RunDLL desk.cpl",
+        "%SystemRoot%\\system32\\svchost.exe -k netsvcs",
+        "D:\\Games\\Some Game\\launcher.exe \"--profile=default\"",
+    };
+    std::size_t n = 0;
+    for (auto _ : state)
+        for (const auto& t : texts) {
+            const PathMatch p1 = PatternP1().Search(t);
+            const PathMatch p2 = PatternP2().Search(p1.Group(0));
+            const PathMatch p5 = PatternP5().Search(t);
+            n += CleanPath(p2.Group(0)).size() + p5.Group(0).size();
+        }
+    benchmark::DoNotOptimize(n);
+    state.SetItemsProcessed(state.iterations() * 4);
+}
+BENCHMARK(Patterns);
+
+} // namespace
+
+BENCHMARK_MAIN();

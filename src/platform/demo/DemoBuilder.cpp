@@ -1,0 +1,271 @@
+#include "platform/demo/DemoBuilder.h"
+
+#include "platform/text/Encoding.h"
+
+#include <algorithm>
+#include <array>
+#include <tuple>
+
+namespace lx::platform::demo {
+
+namespace {
+
+// Every key of the demo carries this write time (2024-03-01 12:00:00 UTC), so that the same
+// options always give the same files.
+constexpr std::int64_t kKeyTime = 1709294400;
+
+// Sub-trees of HKLM\Software that both registry views share (never redirected).
+constexpr std::array kSharedSoftware = {
+    "Classes",
+    "Clients",
+    "Policies",
+    "RegisteredApplications",
+    "Microsoft\\Cryptography\\Calais\\Current",
+    "Microsoft\\Cryptography\\Calais\\Readers",
+    "Microsoft\\Cryptography\\Services",
+    "Microsoft\\CTF\\SystemShared",
+    "Microsoft\\CTF\\TIP",
+    "Microsoft\\DFS",
+    "Microsoft\\Driver Signing",
+    "Microsoft\\EnterpriseCertificates",
+    "Microsoft\\EventSystem",
+    "Microsoft\\MSMQ",
+    "Microsoft\\Non-Driver Signing",
+    "Microsoft\\Notepad\\DefaultFonts",
+    "Microsoft\\OLE",
+    "Microsoft\\RAS",
+    "Microsoft\\RPC",
+    "Microsoft\\Shared Tools\\MSInfo",
+    "Microsoft\\SystemCertificates",
+    "Microsoft\\TermServLicensing",
+    "Microsoft\\Transaction Server",
+    "Microsoft\\Windows\\CurrentVersion\\App Management",
+    "Microsoft\\Windows\\CurrentVersion\\Control Panel\\Cursors\\Schemes",
+    "Microsoft\\Windows\\CurrentVersion\\Explorer\\AutoplayHandlers",
+    "Microsoft\\Windows\\CurrentVersion\\Explorer\\DriveIcons",
+    "Microsoft\\Windows\\CurrentVersion\\Explorer\\KindMap",
+    "Microsoft\\Windows\\CurrentVersion\\Group Policy",
+    "Microsoft\\Windows\\CurrentVersion\\Policies",
+    "Microsoft\\Windows\\CurrentVersion\\PreviewHandlers",
+    "Microsoft\\Windows\\CurrentVersion\\Setup",
+    "Microsoft\\Windows\\CurrentVersion\\Telephony\\Locations",
+    "Microsoft\\Windows NT\\CurrentVersion\\Console",
+    "Microsoft\\Windows NT\\CurrentVersion\\FontDpi",
+    "Microsoft\\Windows NT\\CurrentVersion\\FontLink",
+    "Microsoft\\Windows NT\\CurrentVersion\\FontMapper",
+    "Microsoft\\Windows NT\\CurrentVersion\\Fonts",
+    "Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes",
+    "Microsoft\\Windows NT\\CurrentVersion\\Gre_Initialize",
+    "Microsoft\\Windows NT\\CurrentVersion\\Image File Execution Options",
+    "Microsoft\\Windows NT\\CurrentVersion\\LanguagePack",
+    "Microsoft\\Windows NT\\CurrentVersion\\NetworkCards",
+    "Microsoft\\Windows NT\\CurrentVersion\\Perflib",
+    "Microsoft\\Windows NT\\CurrentVersion\\Ports",
+    "Microsoft\\Windows NT\\CurrentVersion\\Print",
+    "Microsoft\\Windows NT\\CurrentVersion\\ProfileList",
+    "Microsoft\\Windows NT\\CurrentVersion\\Time Zones",
+};
+
+// Sub-keys of a Classes key that the 32-bit view redirects to Classes\Wow6432Node.
+constexpr std::array kRedirectedClasses = {"CLSID", "DirectShow", "Interface", "Media Type",
+                                           "MediaFoundation"};
+
+bool startsWithComponents(std::string_view path, std::string_view prefix) {
+    if (path.size() < prefix.size() || !text::equalsNoCase(path.substr(0, prefix.size()), prefix))
+        return false;
+    return path.size() == prefix.size() || path[prefix.size()] == '\\';
+}
+
+std::string stringBytes(std::string_view textUtf8) {
+    std::u16string w = text::utf8ToUtf16(textUtf8);
+    w.push_back(u'\0');
+    return text::utf16ToBytes(w);
+}
+
+std::string littleEndian(std::uint64_t v, int bytes) {
+    std::string out;
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+    return out;
+}
+
+void stampAndCount(RegKey& key, std::size_t& keys, std::size_t& values) {
+    key.lastWrite = fileTimeFromUnix(kKeyTime);
+    ++keys;
+    values += key.values().size();
+    for (const auto& k : key.subKeys())
+        stampAndCount(*k, keys, values);
+}
+
+std::string upper(std::string_view s) {
+    return text::asciiUpper(s);
+}
+
+} // namespace
+
+bool PlantedProblem::operator<(const PlantedProblem& o) const {
+    return std::tie(section, keyPath, valueName, view) <
+           std::tie(o.section, o.keyPath, o.valueName, o.view);
+}
+
+bool isSharedSoftwarePath(std::string_view path) {
+    return std::any_of(kSharedSoftware.begin(), kSharedSoftware.end(),
+                       [&](const char* p) { return startsWithComponents(path, p); });
+}
+
+DemoBuilder::DemoBuilder(const DemoOptions& options)
+    : options_(options), win64_(options.arch != "win32") {
+    content_.win64 = win64_;
+    content_.userName = kDemoUser;
+    content_.machine = std::make_shared<RegKey>("Machine");
+    content_.user = std::make_shared<RegKey>(kUserSid);
+    content_.userDefault = std::make_shared<RegKey>(".Default");
+}
+
+RegKey& DemoBuilder::sub(RegKey& key, std::string_view path) {
+    RegKey* k = &key;
+    while (!path.empty()) {
+        size_t cut = path.find('\\');
+        std::string_view part = path.substr(0, cut);
+        if (!part.empty())
+            k = &k->addSubKey(part);
+        path = cut == std::string_view::npos ? std::string_view{} : path.substr(cut + 1);
+    }
+    return *k;
+}
+
+RegKey& DemoBuilder::hklm(std::string_view path) {
+    return sub(*content_.machine, path);
+}
+
+RegKey& DemoBuilder::software(Bits bits, std::string_view path) {
+    if (startsWithComponents(path, "Classes"))
+        return classes(bits, path.size() > 7 ? path.substr(8) : std::string_view{});
+    RegKey& root = hklm("Software");
+    if (bits == Bits::Wow && win64_ && !isSharedSoftwarePath(path))
+        return sub(sub(root, "Wow6432Node"), path);
+    return sub(root, path);
+}
+
+RegKey& DemoBuilder::classes(Bits bits, std::string_view path) {
+    RegKey& root = hklm("Software\\Classes");
+    bool redirected = std::any_of(kRedirectedClasses.begin(), kRedirectedClasses.end(),
+                                  [&](const char* p) { return startsWithComponents(path, p); });
+    if (bits == Bits::Wow && win64_ && redirected)
+        return sub(sub(root, "Wow6432Node"), path);
+    return sub(root, path);
+}
+
+RegKey& DemoBuilder::hkcu(std::string_view path) {
+    return sub(*content_.user, path);
+}
+
+RegKey& DemoBuilder::hkuDefault(std::string_view path) {
+    return sub(*content_.userDefault, path);
+}
+
+void DemoBuilder::sz(RegKey& key, std::string_view name, std::string_view textUtf8) {
+    key.setValue(name, REG_SZ, stringBytes(textUtf8));
+}
+
+void DemoBuilder::expandSz(RegKey& key, std::string_view name, std::string_view textUtf8) {
+    key.setValue(name, REG_EXPAND_SZ, stringBytes(textUtf8));
+}
+
+void DemoBuilder::multiSz(RegKey& key, std::string_view name,
+                          const std::vector<std::string>& texts) {
+    std::u16string w;
+    for (const std::string& t : texts) {
+        w += text::utf8ToUtf16(t);
+        w.push_back(u'\0');
+    }
+    w.push_back(u'\0');
+    key.setValue(name, REG_MULTI_SZ, text::utf16ToBytes(w));
+}
+
+void DemoBuilder::dword(RegKey& key, std::string_view name, std::uint32_t value) {
+    key.setValue(name, REG_DWORD, littleEndian(value, 4));
+}
+
+void DemoBuilder::qword(RegKey& key, std::string_view name, std::uint64_t value) {
+    key.setValue(name, REG_QWORD, littleEndian(value, 8));
+}
+
+void DemoBuilder::binary(RegKey& key, std::string_view name, std::string_view bytes) {
+    key.setValue(name, REG_BINARY, std::string(bytes));
+}
+
+void DemoBuilder::dir(std::string_view winPath) {
+    std::string path(winPath);
+    while (path.size() > 3 && path.back() == '\\')
+        path.pop_back();
+    if (path.size() <= 3) // "C:\" itself
+        return;
+    std::string key = upper(path);
+    if (content_.disk.count(key))
+        return;
+    dir(path.substr(0, path.rfind('\\') + 1));
+    content_.disk.emplace(key, std::make_pair(path, DiskEntry{true, {}}));
+}
+
+void DemoBuilder::file(std::string_view winPath, std::string content) {
+    std::string path(winPath);
+    dir(path.substr(0, path.rfind('\\') + 1));
+    content_.disk[upper(path)] = std::make_pair(path, DiskEntry{false, std::move(content)});
+}
+
+void DemoBuilder::program(std::string_view winPath) {
+    std::string path(winPath);
+    std::string name = path.substr(path.rfind('\\') + 1);
+    file(path, "MZ demo program file " + name + "\r\n");
+    const std::string sys = "C:\\windows\\system32\\";
+    if (win64_ && upper(path).rfind(upper(sys), 0) == 0)
+        file("C:\\windows\\syswow64\\" + path.substr(sys.size()),
+             "MZ demo program file " + name + "\r\n");
+}
+
+void DemoBuilder::ref(std::string_view winPath) {
+    referenced_.insert(std::string(winPath));
+}
+
+void DemoBuilder::gone(std::string_view winPath) {
+    missing_.insert(std::string(winPath));
+}
+
+void DemoBuilder::expect(int section, std::string keyPath, std::string valueName, Views views) {
+    auto add = [&](int view) { planted_.insert({section, keyPath, valueName, view}); };
+    if (!win64_) {
+        add(32);
+        return;
+    }
+    if (views != Views::Native)
+        add(32);
+    if (views != Views::Wow)
+        add(64);
+}
+
+std::string DemoBuilder::programFiles(Bits bits) const {
+    return bits == Bits::Wow && win64_ ? "C:\\Program Files (x86)" : "C:\\Program Files";
+}
+
+std::string DemoBuilder::programFilesX86() const {
+    return programFiles(Bits::Wow);
+}
+
+std::string DemoBuilder::profile() const {
+    return std::string("C:\\users\\") + kDemoUser;
+}
+
+DemoContent DemoBuilder::finish() {
+    std::size_t keys = 0, values = 0;
+    for (RegKey* root : {content_.machine.get(), content_.user.get(), content_.userDefault.get()})
+        stampAndCount(*root, keys, values);
+    content_.planted.assign(planted_.begin(), planted_.end());
+    content_.referenced.assign(referenced_.begin(), referenced_.end());
+    content_.missing.assign(missing_.begin(), missing_.end());
+    content_.keyCount = keys;
+    content_.valueCount = values;
+    return std::move(content_);
+}
+
+} // namespace lx::platform::demo

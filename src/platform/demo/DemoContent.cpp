@@ -1,0 +1,31 @@
+#include "platform/demo/DemoContent.h"
+
+#include "platform/demo/DemoBuilder.h"
+
+namespace lx::platform::demo {
+
+DemoContent buildDemoContent(const DemoOptions& options) {
+    DemoBuilder b(options);
+    // Standard content first, so that keys keep the letter case Windows gives them.
+    writeDisk(b);
+    writeConfigFiles(b);
+    writeSystemHive(b);
+    writeSoftware(b);
+    writeClasses(b);
+    writeUserHive(b);
+    writeDefaultUserHive(b);
+    writeMachineFaults(b);
+    writeUserFaults(b);
+    writeBulk(b);
+    return b.finish();
+}
+
+std::string formatPlanted(const std::vector<PlantedProblem>& planted) {
+    std::string out;
+    for (const PlantedProblem& p : planted)
+        out += std::to_string(p.section) + "\t" + p.keyPath + "\t" + p.valueName + "\t" +
+               std::to_string(p.view) + "\n";
+    return out;
+}
+
+} // namespace lx::platform::demo

@@ -1,0 +1,220 @@
+#pragma once
+// The machine's registry: one key tree rooted at "\Registry" with the mount keys the machine
+// loads its hives into ("Machine", "User\<SID>", "User\.Default"), the handles of the Win32
+// calls, the five predefined roots, WOW64 views, links, per-handle access rights, change
+// notification, and hive saving and replacement.
+//
+// Thread safety: every operation takes the registry's shared mutex, readers in parallel,
+// writers alone. Names are UTF-8 here; the ANSI calls convert at their boundary.
+
+#include "platform/hive/RegTree.h"
+#include "platform/registry/ChangeNotifier.h"
+#include "platform/registry/RegistryViews.h"
+#include "platform/win32/WinTypes.h"
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace lx::platform {
+
+class Event;
+struct ViewChild;
+
+struct RegistryOptions {
+    // A 64-bit machine: our 32-bit process sees two registry views.
+    bool win64 = false;
+    std::string userSid = "S-1-5-21-0-0-0-1000";
+    // Every write then fails with ERROR_ACCESS_DENIED.
+    bool readOnly = false;
+    // The user holds the backup and restore privileges (RegSaveKey, RegReplaceKey).
+    bool backupRestorePrivilege = true;
+    // Where pending hive replacements are recorded (the machine's ".lumivex" folder).
+    // Empty: RegReplaceKey fails with ERROR_NOT_SUPPORTED.
+    std::filesystem::path stateFolder;
+    // Maps a Windows file path (UTF-8) to a host path. Empty: the text is used as it stands.
+    std::function<std::filesystem::path(const std::string& windowsPath)> resolvePath;
+};
+
+// Numbers RegQueryInfoKey reports; lengths in characters without the terminating zero.
+struct RegKeyInfo {
+    std::string className;
+    DWORD subKeys = 0;
+    DWORD maxSubKeyLen = 0;
+    DWORD maxClassLen = 0;
+    DWORD values = 0;
+    DWORD maxValueNameLen = 0;
+    DWORD maxValueLen = 0; // bytes, as stored
+    FileTime lastWrite = 0;
+};
+
+// One pending RegReplaceKey: at the next open the key's sub-tree is written to `oldFile` and
+// replaced by the content of `newFile`. `keyPath` is native, from the tree's root
+// ("Registry\User\S-1-5-21-0-0-0-1000"); the files are host paths.
+struct PendingReplacement {
+    std::string keyPath;
+    std::filesystem::path newFile;
+    std::filesystem::path oldFile;
+};
+
+class Registry {
+public:
+    explicit Registry(RegistryOptions options = {});
+    ~Registry();
+    Registry(const Registry&) = delete;
+    Registry& operator=(const Registry&) = delete;
+
+    // The registry the Win32 calls answer from. Never null: an empty registry is made on first
+    // use when none was installed. Install a machine's registry before its first call.
+    static std::shared_ptr<Registry> current();
+    static void setCurrent(std::shared_ptr<Registry> registry);
+    // current() for the Win32 calls: cheap, the registry held per thread until another is
+    // installed. A registry thus lives on in each thread that used it until that thread's
+    // next call.
+    static Registry& forCall();
+
+    const RegistryOptions& options() const { return options_; }
+    bool isWin64() const { return options_.win64; }
+    bool readOnly() const { return readOnly_.load(); }
+    // The machine turns the registry read-only when a hive changed on disk behind its back.
+    void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
+
+    // ---- for the machine: the tree, its mount keys and its lock ----
+    // Touch the tree only while holding the matching lock; taking the write lock also
+    // invalidates the enumeration caches of open handles.
+    RegKey& rootKey() { return *root_; }
+    RegKey& machineKey() { return *machine_; }         // \Registry\Machine (HKLM)
+    RegKey& usersKey() { return *users_; }             // \Registry\User (HKU)
+    RegKey& currentUserKey() { return *currentUser_; } // \Registry\User\<SID> (HKCU)
+    RegKey& defaultUserKey() { return *defaultUser_; } // \Registry\User\.Default
+    std::unique_lock<std::shared_mutex> lockForWriting();
+    std::shared_lock<std::shared_mutex> lockForReading() const;
+
+    // Called, with the write lock held, after every modification made through the registry's
+    // calls, with the key whose values or sub-key list changed (for a deletion: the parent).
+    // Changes inside volatile keys are not reported (they are never saved). The listener must
+    // not call back into the registry.
+    using ChangeListener = std::function<void(const RegKey& changed)>;
+    void setChangeListener(ChangeListener listener);
+    // Called by RegFlushKey, without any registry lock (the machine writes its dirty hives).
+    void setFlushHandler(std::function<void()> handler);
+
+    // Fills the volatile key HKLM\SYSTEM\CurrentControlSet\Control\hivelist with REG_SZ values
+    // (name: hive key path such as "\REGISTRY\USER\S-1-5-...", data: the file's device path).
+    // Missing keys on the way are made (CurrentControlSet as addRuntimeKeys makes it); the
+    // hivelist key itself is made volatile.
+    void setHiveList(const std::vector<std::pair<std::string, std::string>>& entries);
+
+    // Makes, where missing, the keys every running system has: HKLM\System\CurrentControlSet
+    // (a volatile link to ControlSet001 when that exists, as on Windows, else a plain key, as
+    // Wine keeps it) and HKEY_CURRENT_CONFIG's key "Hardware Profiles\Current" below it.
+    void addRuntimeKeys();
+
+    // Pending replacements recorded in the state folder, oldest first.
+    std::vector<PendingReplacement> pendingReplacements() const;
+    // Applies and forgets every pending replacement (the machine calls it once its hives are
+    // loaded, before anything else uses the registry). Each is tried once; returns one line per
+    // replacement that failed ("<key path>: <reason>").
+    std::vector<std::string> applyPendingReplacements();
+
+    // ---- the operations behind the Win32 calls; results are Win32 error codes ----
+    LONG openKey(HKEY parent, std::string_view subKey, DWORD options, REGSAM sam, HKEY* result);
+    LONG createKey(HKEY parent, std::string_view subKey, std::string_view className, DWORD options,
+                   REGSAM sam, HKEY* result, DWORD* disposition);
+    LONG closeKey(HKEY key);
+    LONG flushKey(HKEY key);
+    LONG queryInfo(HKEY key, RegKeyInfo& info);
+    // The callbacks run with the registry's read lock held and return the call's result.
+    // `name` is the sub-key's name as the handle's view shows it; `key` the sub-key itself.
+    LONG enumKey(HKEY key, DWORD index,
+                 const std::function<LONG(std::string_view name, const RegKey& key)>& visit);
+    LONG enumValue(HKEY key, DWORD index, const std::function<LONG(const RegValue&)>& visit);
+    LONG queryValue(HKEY key, std::string_view name,
+                    const std::function<LONG(const RegValue&)>& visit);
+    LONG setValue(HKEY key, std::string_view name, DWORD type, std::string data);
+    LONG deleteValue(HKEY key, std::string_view name);
+    // `sam` carries only the view flags (RegDeleteKeyEx).
+    LONG deleteKey(HKEY key, std::string_view subKey, REGSAM sam);
+    // Deletes the key with its whole sub-tree, sub-keys first (RegDeleteTree; TRegistry's
+    // DeleteKey). Keys whose grant lacks DELETE stay, with their parents.
+    LONG deleteTree(HKEY key, std::string_view subKey, REGSAM sam);
+    LONG saveKey(HKEY key, const std::string& windowsFile);
+    LONG replaceKey(HKEY key, std::string_view subKey, const std::string& newWindowsFile,
+                    const std::string& oldWindowsFile);
+    LONG notifyChange(HKEY key, bool watchSubtree, DWORD filter, std::shared_ptr<Event> event);
+    // Copies the source key's values and sub-keys (with their classes, losing nothing of their
+    // names) into the target key, adding to what it holds (TRegistry::MoveKey). The source is
+    // read as it was before the copy began.
+    LONG copyTree(HKEY source, HKEY target);
+
+    // ERROR_SUCCESS for an open handle or one of the five predefined roots, else
+    // ERROR_INVALID_HANDLE.
+    LONG checkHandle(HKEY key) const;
+
+    // Number of open handles (leak checks in tests and at machine close).
+    size_t openHandleCount() const;
+
+private:
+    struct KeySide;
+    struct OpenKey;
+    struct Resolved;
+
+    std::shared_ptr<OpenKey> lookup(HKEY key, LONG& error) const;
+    // A handle's object, predefined roots included (resolved in the default view).
+    std::shared_ptr<OpenKey> acquire(HKEY key, LONG& error) const;
+    LONG rootHandle(HKEY key, bool view32, OpenKey& out) const;
+    bool view32For(REGSAM sam) const;
+    LONG resolveSide(const KeySide& base, const std::vector<std::string_view>& parts, bool view32,
+                     bool create, bool openLink, DWORD createOptions, std::string_view className,
+                     KeySide& out, bool* created);
+    LONG walk(std::shared_ptr<RegKey> start, const std::vector<std::string_view>& parts,
+              bool create, bool openLink, DWORD createOptions, std::string_view className,
+              std::shared_ptr<RegKey>& out, bool* created, int depth);
+    LONG followLink(const RegKey& link, std::shared_ptr<RegKey>& out, int depth) const;
+    LONG deleteKeys(HKEY key, std::string_view subKey, REGSAM sam, bool tree);
+    LONG removeKey(RegKey& victim, bool tree);
+    LONG openOrCreate(HKEY parent, std::string_view subKey, DWORD options, REGSAM sam, bool create,
+                      std::string_view className, HKEY* result, DWORD* disposition);
+    HKEY issue(std::shared_ptr<OpenKey> key);
+    std::shared_ptr<const std::vector<ViewChild>> viewChildren(OpenKey& key) const;
+    void addView32Children(const KeySide& side, std::vector<ViewChild>& out) const;
+    std::vector<const RegValue*> mergedValues(const OpenKey& key) const;
+    // A change to `key`: wakes notifications and, when `saved` and the key is not volatile,
+    // tells the listener.
+    void changed(const RegKey& key, DWORD what, bool saved = true);
+    std::string applyReplacement(const PendingReplacement& r);
+    // HKLM\\System\\CurrentControlSet, made as addRuntimeKeys says when missing.
+    std::shared_ptr<RegKey> controlSetLocked();
+    std::filesystem::path pendingFile() const;
+    std::filesystem::path hostPath(const std::string& windowsPath) const;
+
+    RegistryOptions options_;
+    std::atomic<bool> readOnly_;
+    mutable std::shared_mutex mutex_;
+    std::shared_ptr<RegKey> root_;
+    RegKey* machine_;
+    RegKey* users_;
+    RegKey* currentUser_;
+    RegKey* defaultUser_;
+    std::atomic<std::uint64_t> generation_{0};
+    ChangeListener listener_;
+    std::function<void()> flushHandler_;
+    ChangeNotifier notifier_;
+
+    const std::uint64_t id_; // tells registries apart in the per-thread handle cache
+    std::atomic<std::uint64_t> closeEpoch_{0};
+    mutable std::shared_mutex handlesMutex_;
+    std::unordered_map<std::uintptr_t, std::shared_ptr<OpenKey>> handles_;
+    std::uintptr_t nextHandle_ = 0x1000;
+    mutable std::mutex replaceMutex_;
+};
+
+} // namespace lx::platform

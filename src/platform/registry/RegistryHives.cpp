@@ -1,0 +1,289 @@
+// Hive-level work of the registry: RegSaveKey, RegReplaceKey and its pending replacements,
+// the volatile keys a running system has (hivelist, CurrentControlSet, Hardware Profiles).
+
+#include "platform/hive/HiveText.h"
+#include "platform/registry/Registry.h"
+#include "platform/registry/RegistryHandles.h"
+#include "platform/text/Encoding.h"
+
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+namespace lx::platform {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kPendingFileName = "pending-hive-replacements";
+
+std::string encodeField(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        if (c == '%')
+            out += "%25";
+        else if (c == '\n')
+            out += "%0A";
+        else if (c == '\r')
+            out += "%0D";
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::string decodeField(std::string_view s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '%' && i + 2 < s.size()) {
+            auto hex = s.substr(i + 1, 2);
+            if (hex == "25" || hex == "0A" || hex == "0D") {
+                out += hex == "25" ? '%' : hex == "0A" ? '\n' : '\r';
+                i += 2;
+                continue;
+            }
+        }
+        out += s[i];
+    }
+    return out;
+}
+
+std::string linkData(std::string_view target) {
+    return text::utf16ToBytes(text::utf8ToUtf16(target));
+}
+
+std::string stringData(std::string_view utf8) {
+    std::u16string w = text::utf8ToUtf16(utf8);
+    w.push_back(u'\0');
+    return text::utf16ToBytes(w);
+}
+
+// Writes `text` to `file` through a new file renamed over it.
+bool writeFileAtomically(const fs::path& file, const std::string& text) {
+    fs::path tmp = file;
+    tmp += ".new";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (!out)
+            return false;
+        out << text;
+        out.flush();
+        if (!out)
+            return false;
+    }
+    std::error_code ec;
+    fs::rename(tmp, file, ec);
+    return !ec;
+}
+
+} // namespace
+
+fs::path Registry::hostPath(const std::string& windowsPath) const {
+    if (options_.resolvePath)
+        return options_.resolvePath(windowsPath);
+    return fs::path(windowsPath);
+}
+
+fs::path Registry::pendingFile() const {
+    return options_.stateFolder / kPendingFileName;
+}
+
+LONG Registry::saveKey(HKEY handle, const std::string& windowsFile) {
+    if (!options_.backupRestorePrivilege)
+        return ERROR_PRIVILEGE_NOT_HELD;
+    if (windowsFile.empty())
+        return ERROR_INVALID_PARAMETER;
+    LONG rc;
+    auto key = acquire(handle, rc);
+    if (!key)
+        return rc;
+    const fs::path file = hostPath(windowsFile);
+    std::error_code ec;
+    if (fs::exists(file, ec))
+        return ERROR_ALREADY_EXISTS;
+    if (file.has_parent_path() && !fs::is_directory(file.parent_path(), ec))
+        return ERROR_PATH_NOT_FOUND;
+    std::shared_lock lock(mutex_);
+    if (key->deleted())
+        return ERROR_KEY_DELETED;
+    const RegKey* primary = key->primary();
+    if (!primary)
+        return ERROR_FILE_NOT_FOUND;
+    HiveHeader header{"\\" + primary->path(), options_.win64 ? "win64" : "win32"};
+    return saveHiveFile(file, *primary, header) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+}
+
+LONG Registry::replaceKey(HKEY handle, std::string_view subKey, const std::string& newWindowsFile,
+                          const std::string& oldWindowsFile) {
+    if (!options_.backupRestorePrivilege)
+        return ERROR_PRIVILEGE_NOT_HELD;
+    if (newWindowsFile.empty() || oldWindowsFile.empty())
+        return ERROR_INVALID_PARAMETER;
+    if (options_.stateFolder.empty())
+        return ERROR_NOT_SUPPORTED;
+    if (readOnly())
+        return ERROR_ACCESS_DENIED;
+    std::vector<std::string_view> parts;
+    if (LONG rc = splitSubKey(subKey, parts); rc != ERROR_SUCCESS)
+        return rc;
+    LONG rc;
+    auto base = acquire(handle, rc);
+    if (!base)
+        return rc;
+    std::string keyPath;
+    {
+        std::shared_lock lock(mutex_);
+        if (base->deleted())
+            return ERROR_KEY_DELETED;
+        std::shared_ptr<RegKey> key;
+        if (parts.empty()) {
+            if (RegKey* p = base->primary())
+                key = p->shared_from_this();
+        } else {
+            for (int i = 0; i < (base->merged ? 2 : 1) && !key; ++i) {
+                KeySide side;
+                if (resolveSide(base->sides[i], parts, base->view32, false, false, 0, {}, side,
+                                nullptr) == ERROR_SUCCESS)
+                    key = side.key;
+            }
+        }
+        if (!key)
+            return ERROR_FILE_NOT_FOUND;
+        keyPath = key->path();
+    }
+    PendingReplacement r{keyPath, hostPath(newWindowsFile), hostPath(oldWindowsFile)};
+    std::error_code ec;
+    if (!fs::is_regular_file(r.newFile, ec))
+        return ERROR_FILE_NOT_FOUND;
+    RegKey scratch("scratch");
+    if (!loadHiveFile(r.newFile, scratch).ok)
+        return ERROR_BADDB;
+
+    std::lock_guard guard(replaceMutex_);
+    fs::create_directories(options_.stateFolder, ec);
+    std::string text;
+    {
+        std::ifstream in(pendingFile(), std::ios::binary);
+        std::ostringstream all;
+        all << in.rdbuf();
+        text = all.str();
+    }
+    text += "key=" + encodeField(r.keyPath) + "\n";
+    text += "new=" + encodeField(r.newFile.string()) + "\n";
+    text += "old=" + encodeField(r.oldFile.string()) + "\n";
+    return writeFileAtomically(pendingFile(), text) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+}
+
+std::vector<PendingReplacement> Registry::pendingReplacements() const {
+    std::vector<PendingReplacement> out;
+    if (options_.stateFolder.empty())
+        return out;
+    std::lock_guard guard(replaceMutex_);
+    std::ifstream in(pendingFile(), std::ios::binary);
+    std::string line;
+    PendingReplacement r;
+    while (std::getline(in, line)) {
+        if (line.starts_with("key=")) {
+            r = PendingReplacement{decodeField(std::string_view(line).substr(4)), {}, {}};
+        } else if (line.starts_with("new=")) {
+            r.newFile = decodeField(std::string_view(line).substr(4));
+        } else if (line.starts_with("old=")) {
+            r.oldFile = decodeField(std::string_view(line).substr(4));
+            if (!r.keyPath.empty())
+                out.push_back(r);
+            r = {};
+        }
+    }
+    return out;
+}
+
+std::string Registry::applyReplacement(const PendingReplacement& r) {
+    std::vector<std::string_view> parts;
+    if (splitSubKey(r.keyPath, parts) != ERROR_SUCCESS || parts.empty() ||
+        !text::equalsNoCase(parts.front(), "Registry"))
+        return "not a registry key path";
+    parts.erase(parts.begin());
+    auto lock = lockForWriting();
+    std::shared_ptr<RegKey> key;
+    if (walk(root_, parts, false, true, 0, {}, key, nullptr, 0) != ERROR_SUCCESS)
+        return "the key does not exist";
+    std::string error;
+    const HiveHeader header{"\\" + r.keyPath, options_.win64 ? "win64" : "win32"};
+    // The current content goes to the old file first; without it nothing is replaced.
+    if (!saveHiveFile(r.oldFile, *key, header, &error))
+        return "cannot write " + r.oldFile.string() + ": " + error;
+    HiveLoadResult loaded = loadHiveFile(r.newFile, *key);
+    if (!loaded.ok)
+        return "cannot load " + r.newFile.string() + ": " + loaded.error;
+    key->lastWrite = fileTimeNow();
+    ++generation_;
+    notifier_.keysDeleted();
+    changed(*key, REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET);
+    return {};
+}
+
+std::vector<std::string> Registry::applyPendingReplacements() {
+    std::vector<std::string> errors;
+    const auto pending = pendingReplacements();
+    for (const auto& r : pending)
+        if (std::string e = applyReplacement(r); !e.empty())
+            errors.push_back(r.keyPath + ": " + e);
+    if (!pending.empty()) {
+        std::lock_guard guard(replaceMutex_);
+        std::error_code ec;
+        fs::remove(pendingFile(), ec);
+    }
+    return errors;
+}
+
+std::shared_ptr<RegKey> Registry::controlSetLocked() {
+    const std::vector<std::string_view> system{"System"};
+    std::shared_ptr<RegKey> sys;
+    if (walk(machine_->shared_from_this(), system, true, false, 0, {}, sys, nullptr, 0) !=
+        ERROR_SUCCESS)
+        return nullptr;
+    if (!sys->findSubKey("CurrentControlSet")) {
+        // Windows links it to the control set in use; Wine keeps a plain key of that name.
+        std::shared_ptr<RegKey> made;
+        if (sys->findSubKey("ControlSet001")) {
+            if (walk(sys, {"CurrentControlSet"}, true, true,
+                     REG_OPTION_VOLATILE | REG_OPTION_CREATE_LINK, {}, made, nullptr,
+                     0) == ERROR_SUCCESS)
+                made->setValue("SymbolicLinkValue", REG_LINK,
+                               linkData("\\Registry\\Machine\\System\\ControlSet001"));
+        } else {
+            walk(sys, {"CurrentControlSet"}, true, false, 0, {}, made, nullptr, 0);
+        }
+    }
+    std::shared_ptr<RegKey> set;
+    if (walk(sys, {"CurrentControlSet"}, false, false, 0, {}, set, nullptr, 0) != ERROR_SUCCESS)
+        return nullptr;
+    return set;
+}
+
+void Registry::addRuntimeKeys() {
+    auto lock = lockForWriting();
+    if (auto set = controlSetLocked()) {
+        std::shared_ptr<RegKey> current;
+        walk(set, {"Hardware Profiles", "Current"}, true, false, 0, {}, current, nullptr, 0);
+    }
+}
+
+void Registry::setHiveList(const std::vector<std::pair<std::string, std::string>>& entries) {
+    auto lock = lockForWriting();
+    std::shared_ptr<RegKey> set = controlSetLocked();
+    std::shared_ptr<RegKey> control, hivelist;
+    if (!set || walk(set, {"Control"}, true, false, 0, {}, control, nullptr, 0) != ERROR_SUCCESS)
+        return;
+    if (walk(control, {"hivelist"}, true, false, REG_OPTION_VOLATILE, {}, hivelist, nullptr, 0) !=
+        ERROR_SUCCESS)
+        return;
+    hivelist->clearValues();
+    for (const auto& [name, device] : entries)
+        hivelist->setValue(name, REG_SZ, stringData(device));
+    hivelist->lastWrite = fileTimeNow();
+    changed(*hivelist, REG_NOTIFY_CHANGE_LAST_SET);
+}
+
+} // namespace lx::platform

@@ -29,8 +29,8 @@ void TNVLXLcidBypass::ScanRoots(bool CountOnly) {
         WalkKeys(HKEY_CLASSES_ROOT, "TypeLib", wow64, true, 0, 0, "", CountOnly, 0);
 }
 
-void TNVLXLcidBypass::ValueVisited(HKEY Root, const std::string& Key,
-                                   const std::string& ValueName, int, int, bool Wow64) {
+void TNVLXLcidBypass::ValueVisited(HKEY Root, const std::string& Key, const std::string& ValueName,
+                                   int, int, bool Wow64) {
     if (IsMruListName(ValueName))
         return;
     Throttle();

@@ -1,0 +1,33 @@
+#pragma once
+// The path-candidate steps that ask the machine: environment expansion, long names for 8.3
+// names, and the existence tests that decide whether a candidate is missing. They run on the
+// scanner's thread through the Win32-style calls.
+
+#include <string>
+#include <string_view>
+
+namespace lx::common {
+
+// Environment references expanded; the text unchanged when the expansion fails.
+std::string ExpandEnvText(std::string_view t);
+
+// Rebuilds a path component by component with the names a directory search finds, so 8.3
+// names become the stored names. A component that is not found becomes empty.
+std::string ExpandLongPath(std::string_view t);
+
+// Expansion when the text has "%", long names when it has "~", then the switch, quote and caret
+// cuts: what most scanners do to a text before searching the path patterns.
+std::string StandardPreparation(std::string_view t);
+
+// True when the cleaned text names no existing file or folder. Texts with ",", "@", "?" or
+// "MRUList" are never missing; the empty text is.
+bool IsPathMissing(std::string_view t);
+
+// Under WOW64: whether the path exists with file-system redirection off (so the real system
+// folder counts). Otherwise false.
+bool ExistsWithoutRedirection(const std::string& path);
+
+// A file (not a folder) of that path exists.
+bool FileExists(const std::string& path);
+
+} // namespace lx::common

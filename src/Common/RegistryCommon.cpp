@@ -1,0 +1,154 @@
+#include "Common/RegistryCommon.h"
+
+#include "Common/CommaText.h"
+#include "Common/RootKeys.h"
+#include "Common/ScanNotify.h"
+#include "Common/ScanState.h"
+#include "platform/text/Encoding.h"
+
+#include <algorithm>
+
+namespace lx::common {
+
+namespace {
+
+// Empty items are dropped: an empty entry would occur in every text.
+void addItems(std::vector<std::string>& list, std::string_view commaText) {
+    for (auto& item : SplitCommaText(commaText))
+        if (!item.empty())
+            list.push_back(std::move(item));
+}
+
+void sortList(std::vector<std::string>& list) {
+    std::stable_sort(list.begin(), list.end(), [](const std::string& a, const std::string& b) {
+        return text::compareNoCase(a, b) < 0;
+    });
+}
+
+std::vector<std::string> upperAll(const std::vector<std::string>& list) {
+    std::vector<std::string> out;
+    out.reserve(list.size());
+    for (const auto& s : list)
+        out.push_back(text::asciiUpper(s));
+    return out;
+}
+
+bool anyOccursIn(const std::vector<std::string>& upperEntries, std::string_view text) {
+    if (upperEntries.empty())
+        return false;
+    const std::string upper = text::asciiUpper(text);
+    return std::any_of(upperEntries.begin(), upperEntries.end(),
+                       [&](const std::string& e) { return upper.find(e) != std::string::npos; });
+}
+
+} // namespace
+
+TNVLXRegistryCommon::TNVLXRegistryCommon() : TNVLXRegistryCommon(*ScanSettings()) {}
+
+TNVLXRegistryCommon::TNVLXRegistryCommon(const ScanSettingsSource& settings) {
+    // Each exclusion value is a comma list as the settings page writes it, so quoted items
+    // (paths with blanks) come back whole.
+    addItems(exclusions_, settings.ExcludeDrive());
+    addItems(exclusions_, settings.ExcludeKeys());
+    addItems(exclusions_, settings.ExcludeFolder());
+    sortList(exclusions_);
+    exclusionsUpper_ = upperAll(exclusions_);
+
+    addItems(registryKeys_, settings.RegistryKeys());
+    sortList(registryKeys_);
+    registryKeysUpper_ = upperAll(registryKeys_);
+}
+
+TNVLXRegistryCommon::~TNVLXRegistryCommon() {
+    if (!thread_.joinable())
+        return;
+    // The last reference may go with the thread itself; it cannot join itself.
+    if (thread_.get_id() == std::this_thread::get_id())
+        thread_.detach();
+    else
+        thread_.join();
+}
+
+void TNVLXRegistryCommon::Resume() {
+    std::lock_guard lock(threadMutex_);
+    if (started_)
+        return;
+    started_ = true;
+    thread_ = std::thread([self = shared_from_this()] { self->threadMain(); });
+}
+
+void TNVLXRegistryCommon::threadMain() {
+    try {
+        Execute();
+    } catch (...) {
+        std::lock_guard lock(threadMutex_);
+        if (!fatal_)
+            fatal_ = std::current_exception();
+    }
+    {
+        std::lock_guard lock(threadMutex_);
+        finished_ = true;
+    }
+    ended_.notify_all();
+}
+
+void TNVLXRegistryCommon::Execute() {
+    try {
+        ScanRoots(true);
+        ScanRoots(false);
+    } catch (...) {
+        std::lock_guard lock(threadMutex_);
+        fatal_ = std::current_exception();
+    }
+    NotifyScanFinished();
+}
+
+void TNVLXRegistryCommon::RequestStop() {
+    stop_.store(true);
+    terminated_.store(true);
+}
+
+bool TNVLXRegistryCommon::Started() const {
+    std::lock_guard lock(threadMutex_);
+    return started_;
+}
+
+bool TNVLXRegistryCommon::Finished() const {
+    std::lock_guard lock(threadMutex_);
+    return finished_;
+}
+
+bool TNVLXRegistryCommon::WaitFor(std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(threadMutex_);
+    if (thread_.get_id() == std::this_thread::get_id())
+        return finished_;
+    return ended_.wait_for(lock, timeout, [this] { return finished_; });
+}
+
+std::exception_ptr TNVLXRegistryCommon::FatalException() const {
+    std::lock_guard lock(threadMutex_);
+    return fatal_;
+}
+
+bool TNVLXRegistryCommon::IsExcluded(std::string_view text) const {
+    return anyOccursIn(exclusionsUpper_, text);
+}
+
+bool TNVLXRegistryCommon::matchesRegistryKeys(const std::string& text) const {
+    return anyOccursIn(registryKeysUpper_, text);
+}
+
+void TNVLXRegistryCommon::AddProblem(std::unique_ptr<TNVLXRegProblem> problem) {
+    ScanProblems().Add(std::move(problem));
+}
+
+void TNVLXRegistryCommon::ReportValue(std::uint8_t sectionId, HKEY Root, const std::string& Key,
+                                      const std::string& ValueName, const std::string& ValueData,
+                                      bool Wow64, const std::string& RelatedKey) {
+    AddProblem(TNVLXRegProblem::Create(RootKeyName(Root) + "\\" + Key, ValueName, ValueData,
+                                       RelatedKey, std::string(), kProblemRegistryValue, false,
+                                       sectionId, Wow64));
+    NotifyItemFound();
+}
+
+} // namespace lx::common

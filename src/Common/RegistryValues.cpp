@@ -1,0 +1,91 @@
+#include "Common/RegKeyHandle.h"
+#include "Common/RegistryCommon.h"
+#include "platform/text/Encoding.h"
+
+#include <cstring>
+#include <vector>
+
+namespace lx::common {
+
+namespace {
+
+constexpr DWORD kRawBuffer = 1001;
+
+REGSAM view(bool wow64) {
+    return wow64 ? KEY_WOW64_64KEY : 0;
+}
+
+// A string value's data up to its first zero; empty for other types or on any failure.
+std::string readString(HKEY key, const std::string& name) {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        DWORD type = REG_NONE, size = 0;
+        if (RegQueryValueExA(key, name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
+            return {};
+        if (type != REG_SZ && type != REG_EXPAND_SZ)
+            return {};
+        std::vector<char> buf(size + 1, '\0');
+        const LONG rc = RegQueryValueExA(key, name.c_str(), nullptr, &type,
+                                         reinterpret_cast<BYTE*>(buf.data()), &size);
+        if (rc == ERROR_MORE_DATA)
+            continue; // changed in between; ask again
+        if (rc != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ))
+            return {};
+        return std::string(buf.data());
+    }
+    return {};
+}
+
+// Leading quote off; arguments after ".EXE" off when unquoted; then everything from a quote on.
+void trimCommand(std::string& t) {
+    if (t.empty())
+        return;
+    if (t.front() == '"')
+        t.erase(0, 1);
+    if (t.find('"') == std::string::npos) {
+        const auto exe = text::asciiUpper(t).find(".EXE");
+        if (exe != std::string::npos)
+            if (const auto blank = t.find(' ', exe); blank != std::string::npos)
+                t.erase(blank);
+    }
+    if (const auto quote = t.find('"'); quote != std::string::npos)
+        t.erase(quote);
+}
+
+std::string readRaw(HKEY root, const std::string& keyPath, const std::string& name, bool wow64) {
+    const RegKeyHandle key(root, keyPath, KEY_READ | view(wow64));
+    if (!key)
+        return {};
+    BYTE buf[kRawBuffer + 1] = {};
+    DWORD type = REG_NONE, size = kRawBuffer;
+    if (RegQueryValueExA(key.get(), name.c_str(), nullptr, &type, buf, &size) != ERROR_SUCCESS ||
+        size == 0)
+        return {};
+    if (type == REG_DWORD && size >= sizeof(DWORD)) {
+        DWORD v = 0;
+        std::memcpy(&v, buf, sizeof v);
+        return std::to_string(v);
+    }
+    if (type == REG_QWORD && size >= sizeof(ULONGLONG)) {
+        ULONGLONG v = 0;
+        std::memcpy(&v, buf, sizeof v);
+        return std::to_string(v);
+    }
+    return std::string(reinterpret_cast<const char*>(buf));
+}
+
+} // namespace
+
+std::string TNVLXRegistryCommon::ReadValueText(HKEY Root, const std::string& Key,
+                                               const std::string& ValueName, bool Wow64, bool Raw) {
+    if (Raw)
+        return readRaw(Root, Key, ValueName, Wow64);
+    // Full access in both views, as the walks ask; a key granting less reads as empty.
+    const RegKeyHandle key(Root, Key, KEY_ALL_ACCESS | view(Wow64));
+    if (!key)
+        return {};
+    std::string t = readString(key.get(), ValueName);
+    trimCommand(t);
+    return t;
+}
+
+} // namespace lx::common

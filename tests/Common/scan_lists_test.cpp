@@ -1,0 +1,132 @@
+#include "Common/CommaText.h"
+#include "Common/ProtectedKeys.h"
+#include "Common/RootKeys.h"
+#include "EngineFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace lx::common {
+namespace {
+
+using test::FakeSettings;
+using test::Probe;
+
+TEST(RootKeys, NamesAndTheirExactInverse) {
+    const struct {
+        HKEY root;
+        const char* name;
+    } roots[] = {
+        {HKEY_CLASSES_ROOT, "HKEY_CLASSES_ROOT"},     {HKEY_CURRENT_USER, "HKEY_CURRENT_USER"},
+        {HKEY_LOCAL_MACHINE, "HKEY_LOCAL_MACHINE"},   {HKEY_USERS, "HKEY_USERS"},
+        {HKEY_CURRENT_CONFIG, "HKEY_CURRENT_CONFIG"},
+    };
+    for (const auto& r : roots) {
+        EXPECT_EQ(RootKeyName(r.root), r.name);
+        EXPECT_EQ(RootKeyFromName(r.name), r.root);
+    }
+    EXPECT_EQ(RootKeyName(HKEY_PERFORMANCE_DATA), "");
+    EXPECT_EQ(RootKeyName(nullptr), "");
+    EXPECT_EQ(RootKeyFromName("hkey_users"), nullptr);
+    EXPECT_EQ(RootKeyFromName("HKEY_USERS\\"), nullptr);
+    EXPECT_EQ(RootKeyFromName(""), nullptr);
+}
+
+TEST(ProtectedKeys, MatchAnywhereIgnoringCaseWithSecondTextAfterTheFirst) {
+    const std::pair<const char*, bool> cases[] = {
+        {"HKEY_LOCAL_MACHINE\\SAM\\SAM", true},
+        {"hkey_local_machine\\sam\\sam\\Domains", true},
+        {"HKEY_LOCAL_MACHINE\\SAM", false},
+        {"HKEY_LOCAL_MACHINE\\SECURITY\\Policy", true},
+        {"HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Tracing\\x", true},
+        {"HKEY_USERS\\S-1-5-21-0-0-0-1000", true},
+        {"HKEY_USERS\\.Default", false},
+        {"HKEY_CURRENT_USER\\Software\\Microsoft\\Protected Storage System Provider\\S-1-5", true},
+        {"HKEY_CURRENT_USER\\Software\\Microsoft\\Protected Storage System Provider", false},
+        {"HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon\\"
+         "Credentials",
+         true},
+        {"HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Remote Desktop\\Pending Help Session", true},
+        // Rows with a second text need both, the second at or after the first.
+        {"HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Class\\{4D36E972}\\Properties",
+         true},
+        {"HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Class\\{4D36E972}\\0000", false},
+        {"HKEY_LOCAL_MACHINE\\SYSTEM\\ControlSet001\\Control\\Class\\{4D36E972}\\Properties", true},
+        {"HKEY_LOCAL_MACHINE\\SYSTEM\\ControlSet001\\Services\\MRxDAV\\EncryptedDirectories", true},
+        {"HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\MRxDAV\\EncryptedDirectories",
+         true},
+        {"HKEY_LOCAL_MACHINE\\SYSTEM\\ControlSet001\\Services\\MRxDAV", false},
+        {"HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\x}\\Properties", false},
+        {"", false},
+    };
+    for (const auto& [path, expected] : cases)
+        EXPECT_EQ(IsProtectedRegistryKey(path), expected) << path;
+}
+
+TEST(CommaText, ItemsSplitAtCommasAndUnquotedBlanks) {
+    using V = std::vector<std::string>;
+    const std::pair<std::string, V> cases[] = {
+        {"", V{}},
+        {"a,b", V{"a", "b"}},
+        {"a b\tc", V{"a", "b", "c"}},
+        {"  a ,  b  ", V{"a", "b"}},
+        {"\"C:\\Program Files\\X\",y", V{"C:\\Program Files\\X", "y"}},
+        {"\"a,b\"", V{"a,b"}},
+        {"\"say \"\"hi\"\"\"", V{"say \"hi\""}},
+        {"a,,b", V{"a", "", "b"}},
+        {"a,", V{"a", ""}},
+        {",a", V{"", "a"}},
+        {"\"\"", V{""}},
+    };
+    for (const auto& [text, items] : cases)
+        EXPECT_EQ(SplitCommaText(text), items) << "[" << text << "]";
+}
+
+TEST(ExclusionList, BuiltFromTheThreeValuesAndMatchedAsUpperCaseSubstrings) {
+    FakeSettings settings;
+    settings.drive = "D:\\";
+    settings.keys = "HKEY_CURRENT_USER\\Software\\Skip,,hkey_local_machine\\software\\old";
+    settings.folder = "\"C:\\Program Files\\Keep Out\",C:\\Temp";
+    settings.registryKeys = "Junk \"Two Words\"";
+    const Probe probe(settings);
+
+    EXPECT_EQ(probe.ExclusionList(),
+              (std::vector<std::string>{"C:\\Program Files\\Keep Out", "C:\\Temp", "D:\\",
+                                        "HKEY_CURRENT_USER\\Software\\Skip",
+                                        "hkey_local_machine\\software\\old"}));
+    EXPECT_EQ(probe.RegistryKeysList(), (std::vector<std::string>{"Junk", "Two Words"}));
+
+    const std::pair<const char*, bool> cases[] = {
+        {"HKEY_CURRENT_USER\\Software\\Skip\\Sub", true},
+        {"HKEY_CURRENT_USER\\SOFTWARE\\SKIPPED", true},
+        {"HKEY_LOCAL_MACHINE\\SOFTWARE\\Old", true},
+        {"HKEY_CURRENT_USER\\Software\\Other", false},
+        {"c:\\program files\\keep out\\a.exe", true},
+        {"C:\\Program Files\\Keep", false},
+        {"d:\\setup.exe", true},
+        {"", false},
+    };
+    for (const auto& [text, excluded] : cases)
+        EXPECT_EQ(probe.IsExcluded(text), excluded) << text;
+}
+
+TEST(ExclusionList, EmptyItemsNeverExcludeEverything) {
+    FakeSettings settings;
+    settings.keys = ",";
+    settings.folder = "\"\"";
+    const Probe probe(settings);
+    EXPECT_TRUE(probe.ExclusionList().empty());
+    EXPECT_FALSE(probe.IsExcluded("HKEY_CURRENT_USER\\Software"));
+}
+
+TEST(ScanState, ThrottleWithDivisorZeroDoesNotDivide) {
+    const auto saved = PauseDivisor().load();
+    PauseDivisor() = 0;
+    VisitedCounter() = 5;
+    Throttle();
+    PauseDivisor() = saved;
+    VisitedCounter() = 0;
+    SUCCEED();
+}
+
+} // namespace
+} // namespace lx::common

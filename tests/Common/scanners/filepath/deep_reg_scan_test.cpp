@@ -1,0 +1,72 @@
+#include "Common/scanners/filepath/DeepRegScan.h"
+#include "ScanFixture.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace lx::common {
+namespace {
+
+using test::Scan;
+using test::ScanMachine;
+using ::testing::ElementsAre;
+
+TEST(DeepRegScan, NarrowsWithP2ThenTheDelimitedRunsTheLastFoundDeciding) {
+    ScanMachine m;
+    auto& r = m.registry;
+    const char* key = R"(SOFTWARE\Vendor)";
+    r.str(HKEY_CURRENT_USER, key, "Gone", R"(C:\Gone\file.dat)");
+    r.str(HKEY_CURRENT_USER, key, "Args", R"(C:\Program Files\App\tool.dat -x)");
+    // P2 takes the whole text, which is missing; P6 then stops at the blank, and
+    // "C:\Present " names the existing folder.
+    r.str(HKEY_CURRENT_USER, key, "Words", R"(C:\Present more.text)");
+    // None of P2, P5, P6 is found: the whole text decides.
+    r.str(HKEY_CURRENT_USER, key, "NoExtension", R"(C:\Gone\daemon)");
+    r.str(HKEY_CURRENT_USER, key, "List", R"(C:\Gone\a.dat;C:\Gone\b.dat)");
+    r.str(HKEY_CURRENT_USER, key, "Wild", R"(C:\Gone\*.dat)");
+    r.str(HKEY_CURRENT_USER, key, "MRUList", R"(C:\Gone\mru.dat)");
+    r.str(HKEY_CURRENT_USER,
+          R"(SOFTWARE\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders)", "Personal",
+          R"(C:\Gone\Documents)");
+
+    EXPECT_THAT(Scan<TNVLXDeepRegScan>(kSectionDeepRegistryScan),
+                ElementsAre(R"(HKEY_CURRENT_USER\SOFTWARE\Vendor : Gone = C:\Gone\file.dat)",
+                            R"(HKEY_CURRENT_USER\SOFTWARE\Vendor : NoExtension = C:\Gone\daemon)"));
+}
+
+TEST(DeepRegScan, WalksSoftwareTreesEventsAndEachProfilesSoftware) {
+    ScanMachine m;
+    auto& r = m.registry;
+    r.str(HKEY_CURRENT_USER, R"(SOFTWARE\L1\L2\L3\L4\L5\L6\L7)", "x", R"(C:\Gone\level7.dat)");
+    r.str(HKEY_CURRENT_USER, R"(SOFTWARE\L1\L2\L3\L4\L5\L6\L7\L8)", "x", R"(C:\Gone\level8.dat)");
+    r.str(HKEY_CURRENT_USER, R"(AppEvents\Schemes\Apps\.Default\Beep\.Current)", "",
+          R"(C:\Gone\beep.wav)");
+    r.str(HKEY_CURRENT_USER, R"(Environment)", "Temp", R"(C:\Gone\temp)");
+    r.str(HKEY_LOCAL_MACHINE, R"(SOFTWARE\Vendor)", "Machine", R"(C:\Gone\machine.dat)");
+    // Below HKEY_USERS only each profile's software tree; the user's own hive ("S-...") is
+    // a protected key and already walked as HKEY_CURRENT_USER.
+    r.str(HKEY_USERS, R"(.DEFAULT\Software\Vendor)", "Default", R"(C:\Gone\default.dat)");
+    r.str(HKEY_USERS, R"(.DEFAULT\Environment)", "Temp", R"(C:\Gone\temp)");
+
+    EXPECT_THAT(
+        Scan<TNVLXDeepRegScan>(kSectionDeepRegistryScan),
+        ElementsAre(
+            R"(HKEY_CURRENT_USER\SOFTWARE\L1\L2\L3\L4\L5\L6\L7 : x = C:\Gone\level7.dat)",
+            R"(HKEY_CURRENT_USER\AppEvents\Schemes\Apps\.Default\Beep\.Current :  = C:\Gone\beep.wav)",
+            R"(HKEY_LOCAL_MACHINE\SOFTWARE\Vendor : Machine = C:\Gone\machine.dat)",
+            R"(HKEY_USERS\.Default\Software\Vendor : Default = C:\Gone\default.dat)"));
+}
+
+TEST(DeepRegScan, SecondSeriesInThe64BitView) {
+    ScanMachine m(true);
+    auto& r = m.registry;
+    r.str(HKEY_CURRENT_USER, R"(SOFTWARE\Vendor)", "User", R"(C:\Gone\user.dat)");
+    r.str(HKEY_LOCAL_MACHINE, R"(SOFTWARE\Vendor)", "x64", R"(C:\Gone\x64.dat)", true);
+    EXPECT_THAT(Scan<TNVLXDeepRegScan>(kSectionDeepRegistryScan),
+                ElementsAre(R"(HKEY_CURRENT_USER\SOFTWARE\Vendor : User = C:\Gone\user.dat)",
+                            R"(HKEY_CURRENT_USER\SOFTWARE\Vendor : User = C:\Gone\user.dat [64])",
+                            R"(HKEY_LOCAL_MACHINE\SOFTWARE\Vendor : x64 = C:\Gone\x64.dat [64])"));
+}
+
+} // namespace
+} // namespace lx::common

@@ -2,12 +2,15 @@
 
 #include "cli/MachineCommand.h"
 #include "cli/RegTool.h"
+#include "cli/ScanCommand.h"
 #include "platform/demo/DemoMachine.h"
 #include "platform/machine/Machine.h"
 
 #include <filesystem>
 #include <memory>
 #include <optional>
+
+#include <unistd.h>
 
 namespace lx::cli {
 
@@ -22,6 +25,9 @@ in ~/.local/share/lumivex/demo is used (made on first use).
 commands:
   machine create DIR [--arch win64|win32] [--seed N] [--scale N] [--force]
                               make a demo machine with realistic content and planted faults
+  scan [--sections LIST] [--json] [--no-pause]
+                              scan the registry for entries that point to missing files;
+                              LIST: section ids or captions, comma-separated (default: all)
   reg query KEY [/v NAME | /ve] [/s] [/reg:32 | /reg:64]
   reg add KEY [/v NAME | /ve] [/t TYPE] [/s SEPARATOR] [/d DATA] [/f] [/reg:32 | /reg:64]
   reg delete KEY [/v NAME | /ve | /va] [/f] [/reg:32 | /reg:64]
@@ -72,6 +78,16 @@ int runCli(const std::vector<std::string>& args, Console& io) {
     const std::string& command = args[i];
     if (command == "machine")
         return runMachineCommand(rest, io);
+    if (command == "scan") {
+        ScanOptions options;
+        options.progressLine = ::isatty(2) != 0;
+        if (!parseScanOptions(rest, options, io))
+            return 2;
+        auto machine = openMachine(machineDir, io);
+        if (!machine)
+            return 2;
+        return runScan(options, io);
+    }
     if (command == "reg") {
         auto machine = openMachine(machineDir, io);
         if (!machine)

@@ -1,0 +1,24 @@
+#pragma once
+// "scan": runs the chosen sections one after another, as the scan page does, and reports the
+// problems found. Exit code 0 when nothing was found, 1 when problems were found, 2 on an error.
+
+#include <string>
+#include <vector>
+
+#include "cli/Console.h"
+
+namespace lx::cli {
+
+struct ScanOptions {
+    std::vector<int> sections; // section ids in run order
+    bool json = false;
+    bool pause = true;
+    bool progressLine = false; // overwrite one progress line (stderr is a terminal)
+};
+
+// Parses "scan [--sections LIST] [--json] [--no-pause]"; false after printing why.
+bool parseScanOptions(const std::vector<std::string>& args, ScanOptions& options, Console& io);
+// Scans the machine the Win32 calls answer from.
+int runScan(const ScanOptions& options, Console& io);
+
+} // namespace lx::cli

@@ -12,6 +12,8 @@ bool isBlank(char c) {
 } // namespace
 
 std::vector<std::string> SplitCommaText(std::string_view text) {
+    // The list is a zero-terminated text: nothing after a zero belongs to it.
+    text = text.substr(0, text.find('\0'));
     std::vector<std::string> items;
     std::size_t i = 0;
     const std::size_t n = text.size();

@@ -76,6 +76,7 @@ TEST(CommaText, ItemsSplitAtCommasAndUnquotedBlanks) {
         {"a,", V{"a", ""}},
         {",a", V{"", "a"}},
         {"\"\"", V{""}},
+        {std::string("a\0b,c", 5), V{"a"}}, // the text ends at a zero
     };
     for (const auto& [text, items] : cases)
         EXPECT_EQ(SplitCommaText(text), items) << "[" << text << "]";

@@ -1,0 +1,31 @@
+#pragma once
+// Applies what the registry text reader finds to the machine's registry.
+
+#include "backup/RegFileParser.h"
+
+namespace lx::platform {
+class Registry;
+}
+
+namespace lx::backup {
+
+class RegistrySink final : public RegFileSink {
+public:
+    RegistrySink();
+    ~RegistrySink() override;
+    RegistrySink(const RegistrySink&) = delete;
+    RegistrySink& operator=(const RegistrySink&) = delete;
+
+    LONG OpenKey(HKEY root, std::string_view subKey, bool view64) override;
+    LONG DeleteKey(HKEY root, std::string_view subKey, bool view64) override;
+    LONG SetValue(std::string_view name, DWORD type, std::string data) override;
+    LONG DeleteValue(std::string_view name) override;
+
+private:
+    void close();
+
+    platform::Registry& registry_;
+    HKEY key_ = nullptr;
+};
+
+} // namespace lx::backup

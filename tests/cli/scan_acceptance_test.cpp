@@ -85,6 +85,31 @@ TEST_P(DemoScan, FindsExactlyThePlantedFaults) {
     fs::remove_all(dir);
 }
 
+TEST(DemoMachineCli, CreatesAMachineThatRegQueryReads) {
+    fs::path dir = fs::temp_directory_path() / ("lumivex-demo-cli-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    std::ostringstream out, err;
+    lx::cli::Console io{out, err, [](const std::string&) { return false; }};
+    ASSERT_EQ(lx::cli::runCli({"machine", "create", dir.string(), "--arch", "win32"}, io), 0)
+        << err.str();
+    EXPECT_TRUE(fs::exists(dir / ".lumivex/planted.tsv"));
+    // A second create without --force leaves the machine alone.
+    EXPECT_EQ(lx::cli::runCli({"machine", "create", dir.string()}, io), 2);
+
+    out.str("");
+    EXPECT_EQ(lx::cli::runCli({"--machine", dir.string(), "reg", "query",
+                               "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Run"},
+                              io),
+              0)
+        << err.str();
+    EXPECT_NE(
+        out.str().find("HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Run\n"),
+        std::string::npos)
+        << out.str();
+    EXPECT_NE(out.str().find("    REG_"), std::string::npos) << out.str();
+    fs::remove_all(dir);
+}
+
 INSTANTIATE_TEST_SUITE_P(Arches, DemoScan, ::testing::Values("win64", "win32"));
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/text/Encoding.h"
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -163,22 +164,22 @@ LONG RegEditExportFile(HKEY root, std::string_view subKey, bool view64,
     return ERROR_SUCCESS;
 }
 
-LONG RegEditImport(std::string_view fileBytes) {
+LONG RegEditImport(std::string_view fileBytes, bool view64) {
     const auto text = DecodeRegFile(fileBytes);
     if (!text || text->dialect == RegFileDialect::Backup)
         return ERROR_BAD_FORMAT;
-    RegistrySink sink;
+    RegistrySink sink(view64);
     return ParseRegText(text->utf8, text->dialect, sink);
 }
 
-LONG RegEditImportFile(const std::filesystem::path& hostFile) {
+LONG RegEditImportFile(const std::filesystem::path& hostFile, bool view64) {
     std::ifstream in(hostFile, std::ios::binary);
     if (!in)
         return ERROR_FILE_NOT_FOUND;
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (in.bad())
         return ERROR_READ_FAULT;
-    return RegEditImport(bytes);
+    return RegEditImport(bytes, view64);
 }
 
 } // namespace lx::backup

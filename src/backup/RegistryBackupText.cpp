@@ -7,6 +7,7 @@
 #include "platform/win32/RegistryApi.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <vector>

@@ -10,7 +10,8 @@ REGSAM viewFlag(bool view64) {
 }
 } // namespace
 
-RegistrySink::RegistrySink() : registry_(platform::Registry::forCall()) {}
+RegistrySink::RegistrySink(bool view64)
+    : registry_(platform::Registry::forCall()), view64_(view64) {}
 
 RegistrySink::~RegistrySink() {
     close();
@@ -24,7 +25,7 @@ void RegistrySink::close() {
 
 LONG RegistrySink::OpenKey(HKEY root, std::string_view subKey, bool view64) {
     close();
-    const REGSAM sam = KEY_ALL_ACCESS | viewFlag(view64);
+    const REGSAM sam = KEY_ALL_ACCESS | viewFlag(view64 || view64_);
     if (subKey.empty())
         return registry_.openKey(root, {}, 0, sam, &key_);
     return registry_.createKey(root, subKey, {}, REG_OPTION_NON_VOLATILE, sam, &key_, nullptr);
@@ -35,7 +36,7 @@ LONG RegistrySink::DeleteKey(HKEY root, std::string_view subKey, bool view64) {
     // A whole root is never deleted.
     if (subKey.empty())
         return ERROR_ACCESS_DENIED;
-    const LONG rc = registry_.deleteTree(root, subKey, viewFlag(view64));
+    const LONG rc = registry_.deleteTree(root, subKey, viewFlag(view64 || view64_));
     return rc == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : rc;
 }
 

@@ -11,7 +11,8 @@ namespace lx::backup {
 
 class RegistrySink final : public RegFileSink {
 public:
-    RegistrySink();
+    // `view64`: every key goes to the 64-bit view, whatever its key line says.
+    explicit RegistrySink(bool view64 = false);
     ~RegistrySink() override;
     RegistrySink(const RegistrySink&) = delete;
     RegistrySink& operator=(const RegistrySink&) = delete;
@@ -26,6 +27,7 @@ private:
 
     platform::Registry& registry_;
     HKEY key_ = nullptr;
+    bool view64_;
 };
 
 } // namespace lx::backup

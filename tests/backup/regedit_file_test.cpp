@@ -81,11 +81,11 @@ TEST(RegEditFile, ExportAndImportLoseNothing) {
     std::string file;
     ASSERT_EQ(RegEditExport(HKEY_LOCAL_MACHINE, key, true, file), ERROR_SUCCESS);
     m.deleteTree(HKEY_LOCAL_MACHINE, key, true);
-    // The 64-bit view's file names no view: importing it through the 64-bit view is the
-    // caller's choice; here the key lands in the default (32-bit) view.
-    ASSERT_EQ(RegEditImport(file), ERROR_SUCCESS);
-    EXPECT_EQ(m.values(HKEY_LOCAL_MACHINE, key), before);
-    EXPECT_EQ(m.values(HKEY_LOCAL_MACHINE, key + "\\Sub"), beforeSub);
+    // The file names no view: "/reg:64" puts it back into the 64-bit view.
+    ASSERT_EQ(RegEditImport(file, /*view64=*/true), ERROR_SUCCESS);
+    EXPECT_FALSE(m.keyExists(HKEY_LOCAL_MACHINE, key, false));
+    EXPECT_EQ(m.values(HKEY_LOCAL_MACHINE, key, true), before);
+    EXPECT_EQ(m.values(HKEY_LOCAL_MACHINE, key + "\\Sub", true), beforeSub);
 }
 
 TEST(RegEditFile, ImportTakesOnlyRegistryScripts) {

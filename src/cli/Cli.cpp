@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-
 #include <unistd.h>
 
 namespace lx::cli {
@@ -31,6 +30,8 @@ commands:
   reg query KEY [/v NAME | /ve] [/s] [/reg:32 | /reg:64]
   reg add KEY [/v NAME | /ve] [/t TYPE] [/s SEPARATOR] [/d DATA] [/f] [/reg:32 | /reg:64]
   reg delete KEY [/v NAME | /ve | /va] [/f] [/reg:32 | /reg:64]
+  reg export KEY FILE [/y] [/reg:32 | /reg:64]
+  reg import FILE [/reg:32 | /reg:64]
                               as Windows' reg.exe does them
 )";
 

@@ -1,11 +1,13 @@
 #include "cli/RegTool.h"
 
+#include "backup/RegEditFile.h"
 #include "cli/RegKeyName.h"
 #include "cli/RegValueText.h"
 #include "platform/text/Encoding.h"
 #include "platform/win32/RegistryApi.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -400,6 +402,81 @@ int runDelete(const std::vector<std::string>& args, Console& io) {
     return 0;
 }
 
+// ---- export / import (files are host paths) ----
+
+int runExport(const std::vector<std::string>& args, Console& io) {
+    if (args.size() < 3) {
+        usageError(io, "Invalid syntax.", "EXPORT");
+        return 1;
+    }
+    bool overwrite = false;
+    REGSAM view = 0;
+    for (size_t i = 3; i < args.size(); ++i) {
+        std::string sw = text::asciiLower(args[i]);
+        if (sw == "/y" && !overwrite)
+            overwrite = true;
+        else if ((sw == "/reg:32" || sw == "/reg:64") && !view)
+            view = sw == "/reg:64" ? KEY_WOW64_64KEY : KEY_WOW64_32KEY;
+        else {
+            usageError(io, "Invalid syntax.", "EXPORT");
+            return 1;
+        }
+    }
+    std::optional<KeyName> key = parseKeyName(args[1]);
+    if (!key) {
+        usageError(io, "Invalid key name.", "EXPORT");
+        return 1;
+    }
+    std::filesystem::path file = args[2];
+    std::error_code ec;
+    if (!overwrite && std::filesystem::exists(file, ec) &&
+        !io.confirm("File " + args[2] + " already exists. Overwrite (Yes/No)?")) {
+        io.out << "The operation was cancelled by the user.\n";
+        return 0;
+    }
+    LONG rc =
+        backup::RegEditExportFile(key->root, ansi(key->subKey), view == KEY_WOW64_64KEY, file);
+    if (rc != ERROR_SUCCESS) {
+        errorFor(io, rc);
+        return 1;
+    }
+    io.out << kSuccess << '\n';
+    return 0;
+}
+
+int runImport(const std::vector<std::string>& args, Console& io) {
+    REGSAM view = 0;
+    if (args.size() < 2 || args.size() > 3) {
+        usageError(io, "Invalid syntax.", "IMPORT");
+        return 1;
+    }
+    if (args.size() == 3) {
+        std::string sw = text::asciiLower(args[2]);
+        if (sw != "/reg:32" && sw != "/reg:64") {
+            usageError(io, "Invalid syntax.", "IMPORT");
+            return 1;
+        }
+        view = sw == "/reg:64" ? KEY_WOW64_64KEY : KEY_WOW64_32KEY;
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(args[1], ec)) {
+        io.err << "ERROR: Error opening the file. There may be a disk or file system error.\n";
+        return 1;
+    }
+    LONG rc = backup::RegEditImportFile(args[1], view == KEY_WOW64_64KEY);
+    if (rc == ERROR_BAD_FORMAT) {
+        io.err << "ERROR: The file is not a registry script or is damaged; nothing after the "
+                  "first bad line was imported.\n";
+        return 1;
+    }
+    if (rc != ERROR_SUCCESS) {
+        errorFor(io, rc);
+        return 1;
+    }
+    io.out << kSuccess << '\n';
+    return 0;
+}
+
 } // namespace
 
 int runReg(const std::vector<std::string>& args, Console& io) {
@@ -414,6 +491,10 @@ int runReg(const std::vector<std::string>& args, Console& io) {
         return runAdd(args, io);
     if (command == "delete")
         return runDelete(args, io);
+    if (command == "export")
+        return runExport(args, io);
+    if (command == "import")
+        return runImport(args, io);
     io.err << "ERROR: Invalid syntax.\nType \"REG /?\" for usage.\n";
     return 1;
 }

@@ -1,10 +1,5 @@
 #include "cli/ScanCommand.h"
 
-#include <chrono>
-#include <cstdio>
-#include <mutex>
-#include <sstream>
-
 #include "Common/ScanNotify.h"
 #include "Common/ScanSectionTable.h"
 #include "Common/ScanState.h"
@@ -12,6 +7,11 @@
 #include "Common/scanners/filepath/FilePathScanners.h"
 #include "Common/scanners/other/OtherScanners.h"
 #include "platform/text/Encoding.h"
+
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <sstream>
 
 namespace lx::cli {
 
@@ -28,7 +28,9 @@ std::shared_ptr<TNVLXRegistryCommon> createScanner(int id) {
     return CreateOtherScanner(id);
 }
 
-std::string utf8(const std::string& ansi) { return text::ansiToUtf8(ansi); }
+std::string utf8(const std::string& ansi) {
+    return text::ansiToUtf8(ansi);
+}
 
 std::string jsonString(const std::string& ansi) {
     std::string s = utf8(ansi), out = "\"";
@@ -84,7 +86,8 @@ public:
 
 private:
     void show(int percent) {
-        bool due = overwrite_ ? percent != percent_ : (percent / 10 != percent_ / 10 || percent_ < 0);
+        bool due =
+            overwrite_ ? percent != percent_ : (percent / 10 != percent_ / 10 || percent_ < 0);
         if (!due)
             return;
         percent_ = percent;
@@ -139,8 +142,8 @@ void printText(Console& io, const std::vector<int>& sections) {
 void printJson(Console& io) {
     for (std::size_t i = 0; i < ScanProblems().Count(); ++i) {
         const TNVLXRegProblem* p = ScanProblems().At(i);
-        io.out << "{\"section\":" << int(p->SectionId)
-               << ",\"title\":" << jsonString(std::string(SectionCatalogue(p->SectionId).ProblemTitle))
+        io.out << "{\"section\":" << int(p->SectionId) << ",\"title\":"
+               << jsonString(std::string(SectionCatalogue(p->SectionId).ProblemTitle))
                << ",\"kind\":" << int(p->Kind) << ",\"key\":" << jsonString(p->KeyPath)
                << ",\"value\":" << jsonString(p->ValueName)
                << ",\"data\":" << jsonString(p->ValueData)

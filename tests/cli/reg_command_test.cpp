@@ -202,6 +202,34 @@ TEST_F(RegCommandTest, ChangesReachTheHiveFile) {
     EXPECT_EQ(hiveText("system.reg").find("Persist"), std::string::npos);
 }
 
+TEST_F(RegCommandTest, ExportThenImportBringsTheKeyBack) {
+    run({"reg", "add", "HKCU\\Software\\Exp\\Sub", "/v", "s", "/d", "caf\xC3\xA9 \"q\"", "/f"});
+    run({"reg", "add", "HKCU\\Software\\Exp", "/v", "d", "/t", "REG_DWORD", "/d", "7", "/f"});
+    run({"reg", "add", "HKCU\\Software\\Exp", "/v", "m", "/t", "REG_MULTI_SZ", "/d", "a\\0b",
+         "/f"});
+    std::string before = run({"reg", "query", "HKCU\\Software\\Exp", "/s"}).out;
+    fs::path file = dir_ / "exp.reg";
+    ASSERT_EQ(run({"reg", "export", "HKCU\\Software\\Exp", file.string()}).rc, 0);
+    std::string bytes = hiveText("exp.reg");
+    ASSERT_GE(bytes.size(), 2u);
+    EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE"); // UTF-16LE with its mark
+
+    ASSERT_EQ(run({"reg", "delete", "HKCU\\Software\\Exp", "/f"}).rc, 0);
+    ASSERT_EQ(run({"reg", "import", file.string()}).rc, 0);
+    EXPECT_EQ(run({"reg", "query", "HKCU\\Software\\Exp", "/s"}).out, before);
+
+    // An existing file is kept unless the user agrees or /y is given.
+    EXPECT_EQ(run({"reg", "export", "HKCU\\Software\\Exp", file.string()}, false).rc, 0);
+    EXPECT_EQ(questions_.size(), 1u);
+    EXPECT_EQ(hiveText("exp.reg"), bytes);
+
+    std::ofstream(dir_ / "junk.reg") << "not a registry script\n";
+    Outcome bad = run({"reg", "import", (dir_ / "junk.reg").string()});
+    EXPECT_EQ(bad.rc, 1);
+    EXPECT_EQ(run({"reg", "import", (dir_ / "missing.reg").string()}).rc, 1);
+    EXPECT_EQ(run({"reg", "export", "HKCU\\Software\\Nope", (dir_ / "n.reg").string()}).rc, 1);
+}
+
 TEST(CliTest, MissingOrForeignMachineFolderIsNamed) {
     std::ostringstream out, err;
     lx::cli::Console io{out, err, [](const std::string&) { return false; }};

@@ -131,7 +131,6 @@ bool Machine::load(const MachineOptions& options, std::string& error) {
         }
     }
 
-    registry_->addRuntimeKeys();
     // Hive replacements wait for a restart (ExitWindowsEx), as on Windows.
     const fs::path restartMarker = ShutdownState::markerFile(dir_);
     std::error_code markerError;
@@ -145,6 +144,8 @@ bool Machine::load(const MachineOptions& options, std::string& error) {
                 hive.dirty = true;
         }
     }
+    // After the replacements: replacing all of HKLM would drop the runtime keys.
+    registry_->addRuntimeKeys();
     registry_->setHiveList({
         {"\\REGISTRY\\USER\\" + sid, devicePathOf(*files_, hives_[1].file)},
         {"\\REGISTRY\\USER\\.DEFAULT", devicePathOf(*files_, hives_[2].file)},

@@ -1,6 +1,5 @@
 #include "SystemRestore/RestorePointStore.h"
 
-#include "SystemRestore/PendingHiveReplacements.h"
 #include "platform/hive/HiveText.h"
 
 #include <algorithm>
@@ -240,7 +239,7 @@ LONG RestorePointStore::scheduleRestore(std::int64_t sequence) {
             entries.push_back({mounts[i]->path(), source / kHiveFiles[i], undoDir / kHiveFiles[i]});
     }
     std::lock_guard guard(storeMutex());
-    return addPendingHiveReplacements(*registry_, entries);
+    return registry_->addPendingReplacements(entries);
 }
 
 } // namespace lx::systemrestore

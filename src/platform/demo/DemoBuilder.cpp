@@ -1,8 +1,8 @@
 #include "platform/demo/DemoBuilder.h"
 
+#include "platform/registry/RegistryViews.h"
 #include "platform/text/Encoding.h"
 
-#include <algorithm>
 #include <array>
 #include <tuple>
 
@@ -13,68 +13,6 @@ namespace {
 // Every key of the demo carries this write time (2024-03-01 12:00:00 UTC), so that the same
 // options always give the same files.
 constexpr std::int64_t kKeyTime = 1709294400;
-
-// Sub-trees of HKLM\Software that both registry views share (never redirected).
-constexpr std::array kSharedSoftware = {
-    "Classes",
-    "Clients",
-    "Policies",
-    "RegisteredApplications",
-    "Microsoft\\Cryptography\\Calais\\Current",
-    "Microsoft\\Cryptography\\Calais\\Readers",
-    "Microsoft\\Cryptography\\Services",
-    "Microsoft\\CTF\\SystemShared",
-    "Microsoft\\CTF\\TIP",
-    "Microsoft\\DFS",
-    "Microsoft\\Driver Signing",
-    "Microsoft\\EnterpriseCertificates",
-    "Microsoft\\EventSystem",
-    "Microsoft\\MSMQ",
-    "Microsoft\\Non-Driver Signing",
-    "Microsoft\\Notepad\\DefaultFonts",
-    "Microsoft\\OLE",
-    "Microsoft\\RAS",
-    "Microsoft\\RPC",
-    "Microsoft\\Shared Tools\\MSInfo",
-    "Microsoft\\SystemCertificates",
-    "Microsoft\\TermServLicensing",
-    "Microsoft\\Transaction Server",
-    "Microsoft\\Windows\\CurrentVersion\\App Management",
-    "Microsoft\\Windows\\CurrentVersion\\Control Panel\\Cursors\\Schemes",
-    "Microsoft\\Windows\\CurrentVersion\\Explorer\\AutoplayHandlers",
-    "Microsoft\\Windows\\CurrentVersion\\Explorer\\DriveIcons",
-    "Microsoft\\Windows\\CurrentVersion\\Explorer\\KindMap",
-    "Microsoft\\Windows\\CurrentVersion\\Group Policy",
-    "Microsoft\\Windows\\CurrentVersion\\Policies",
-    "Microsoft\\Windows\\CurrentVersion\\PreviewHandlers",
-    "Microsoft\\Windows\\CurrentVersion\\Setup",
-    "Microsoft\\Windows\\CurrentVersion\\Telephony\\Locations",
-    "Microsoft\\Windows NT\\CurrentVersion\\Console",
-    "Microsoft\\Windows NT\\CurrentVersion\\FontDpi",
-    "Microsoft\\Windows NT\\CurrentVersion\\FontLink",
-    "Microsoft\\Windows NT\\CurrentVersion\\FontMapper",
-    "Microsoft\\Windows NT\\CurrentVersion\\Fonts",
-    "Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes",
-    "Microsoft\\Windows NT\\CurrentVersion\\Gre_Initialize",
-    "Microsoft\\Windows NT\\CurrentVersion\\Image File Execution Options",
-    "Microsoft\\Windows NT\\CurrentVersion\\LanguagePack",
-    "Microsoft\\Windows NT\\CurrentVersion\\NetworkCards",
-    "Microsoft\\Windows NT\\CurrentVersion\\Perflib",
-    "Microsoft\\Windows NT\\CurrentVersion\\Ports",
-    "Microsoft\\Windows NT\\CurrentVersion\\Print",
-    "Microsoft\\Windows NT\\CurrentVersion\\ProfileList",
-    "Microsoft\\Windows NT\\CurrentVersion\\Time Zones",
-};
-
-// Sub-keys of a Classes key that the 32-bit view redirects to Classes\Wow6432Node.
-constexpr std::array kRedirectedClasses = {"CLSID", "DirectShow", "Interface", "Media Type",
-                                           "MediaFoundation"};
-
-bool startsWithComponents(std::string_view path, std::string_view prefix) {
-    if (path.size() < prefix.size() || !text::equalsNoCase(path.substr(0, prefix.size()), prefix))
-        return false;
-    return path.size() == prefix.size() || path[prefix.size()] == '\\';
-}
 
 std::string stringBytes(std::string_view textUtf8) {
     std::u16string w = text::utf8ToUtf16(textUtf8);
@@ -108,11 +46,6 @@ bool PlantedProblem::operator<(const PlantedProblem& o) const {
            std::tie(o.section, o.keyPath, o.valueName, o.view);
 }
 
-bool isSharedSoftwarePath(std::string_view path) {
-    return std::any_of(kSharedSoftware.begin(), kSharedSoftware.end(),
-                       [&](const char* p) { return startsWithComponents(path, p); });
-}
-
 DemoBuilder::DemoBuilder(const DemoOptions& options)
     : options_(options), win64_(options.arch != "win32") {
     content_.win64 = win64_;
@@ -139,21 +72,26 @@ RegKey& DemoBuilder::hklm(std::string_view path) {
 }
 
 RegKey& DemoBuilder::software(Bits bits, std::string_view path) {
-    if (startsWithComponents(path, "Classes"))
-        return classes(bits, path.size() > 7 ? path.substr(8) : std::string_view{});
-    RegKey& root = hklm("Software");
-    if (bits == Bits::Wow && win64_ && !isSharedSoftwarePath(path))
-        return sub(sub(root, "Wow6432Node"), path);
-    return sub(root, path);
+    std::string full = path.empty() ? std::string("Software") : "Software\\" + std::string(path);
+    if (bits != Bits::Wow || !win64_)
+        return hklm(full);
+    // Where the 32-bit view keeps it: the registry's own redirection rules.
+    views::Path logical{"Machine"};
+    for (std::string_view rest = full; !rest.empty();) {
+        size_t cut = rest.find('\\');
+        if (cut != 0)
+            logical.emplace_back(rest.substr(0, cut));
+        rest = cut == std::string_view::npos ? std::string_view{} : rest.substr(cut + 1);
+    }
+    RegKey* key = content_.machine.get();
+    views::Path native = views::redirect32(logical);
+    for (size_t i = 1; i < native.size(); ++i)
+        key = &key->addSubKey(native[i]);
+    return *key;
 }
 
 RegKey& DemoBuilder::classes(Bits bits, std::string_view path) {
-    RegKey& root = hklm("Software\\Classes");
-    bool redirected = std::any_of(kRedirectedClasses.begin(), kRedirectedClasses.end(),
-                                  [&](const char* p) { return startsWithComponents(path, p); });
-    if (bits == Bits::Wow && win64_ && redirected)
-        return sub(sub(root, "Wow6432Node"), path);
-    return sub(root, path);
+    return software(bits, path.empty() ? std::string("Classes") : "Classes\\" + std::string(path));
 }
 
 RegKey& DemoBuilder::hkcu(std::string_view path) {

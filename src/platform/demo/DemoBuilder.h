@@ -74,8 +74,6 @@ private:
     std::set<PlantedProblem> planted_;
 };
 
-bool isSharedSoftwarePath(std::string_view path);
-
 // Content writers, one per area; each takes what it needs from the builder.
 void writeSystemHive(DemoBuilder& b);
 void writeSoftware(DemoBuilder& b);

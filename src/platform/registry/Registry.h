@@ -118,6 +118,9 @@ public:
     // Wine keeps it) and HKEY_CURRENT_CONFIG's key "Hardware Profiles\Current" below it.
     void addRuntimeKeys();
 
+    // Appends replacements with host paths (RegReplaceKey's own entries, and whole-hive restores
+    // whose files lie outside every drive). ERROR_NOT_SUPPORTED without a state folder.
+    LONG addPendingReplacements(const std::vector<PendingReplacement>& entries);
     // Pending replacements recorded in the state folder, oldest first.
     std::vector<PendingReplacement> pendingReplacements() const;
     // Applies and forgets every pending replacement (the machine calls it once its hives are

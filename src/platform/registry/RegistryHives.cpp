@@ -160,7 +160,14 @@ LONG Registry::replaceKey(HKEY handle, std::string_view subKey, const std::strin
     if (!loadHiveFile(r.newFile, scratch).ok)
         return ERROR_BADDB;
 
+    return addPendingReplacements({r});
+}
+
+LONG Registry::addPendingReplacements(const std::vector<PendingReplacement>& entries) {
+    if (options_.stateFolder.empty())
+        return ERROR_NOT_SUPPORTED;
     std::lock_guard guard(replaceMutex_);
+    std::error_code ec;
     fs::create_directories(options_.stateFolder, ec);
     std::string text;
     {
@@ -169,9 +176,13 @@ LONG Registry::replaceKey(HKEY handle, std::string_view subKey, const std::strin
         all << in.rdbuf();
         text = all.str();
     }
-    text += "key=" + encodeField(r.keyPath) + "\n";
-    text += "new=" + encodeField(r.newFile.string()) + "\n";
-    text += "old=" + encodeField(r.oldFile.string()) + "\n";
+    if (!text.empty() && text.back() != '\n')
+        text += '\n';
+    for (const PendingReplacement& r : entries) {
+        text += "key=" + encodeField(r.keyPath) + "\n";
+        text += "new=" + encodeField(r.newFile.string()) + "\n";
+        text += "old=" + encodeField(r.oldFile.string()) + "\n";
+    }
     return writeFileAtomically(pendingFile(), text) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
 }
 

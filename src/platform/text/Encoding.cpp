@@ -187,10 +187,22 @@ bool isAscii(std::string_view s) {
 char asciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
+namespace {
+
+// Byte -> its ASCII upper case; every lookup by name goes through this.
+constexpr auto kUpper = [] {
+    std::array<unsigned char, 256> t{};
+    for (int i = 0; i < 256; ++i)
+        t[i] = static_cast<unsigned char>(i >= 'a' && i <= 'z' ? i - 32 : i);
+    return t;
+}();
+
+} // namespace
+
 std::string asciiUpper(std::string_view s) {
     std::string out(s);
     for (char& c : out)
-        c = asciiUpper(c);
+        c = static_cast<char>(kUpper[static_cast<unsigned char>(c)]);
     return out;
 }
 
@@ -202,10 +214,14 @@ std::string asciiLower(std::string_view s) {
 }
 
 int compareNoCase(std::string_view a, std::string_view b) {
-    size_t n = a.size() < b.size() ? a.size() : b.size();
+    const size_t n = a.size() < b.size() ? a.size() : b.size();
+    const auto* pa = reinterpret_cast<const unsigned char*>(a.data());
+    const auto* pb = reinterpret_cast<const unsigned char*>(b.data());
     for (size_t i = 0; i < n; ++i) {
-        auto ca = static_cast<unsigned char>(asciiUpper(a[i]));
-        auto cb = static_cast<unsigned char>(asciiUpper(b[i]));
+        if (pa[i] == pb[i])
+            continue;
+        const unsigned char ca = kUpper[pa[i]];
+        const unsigned char cb = kUpper[pb[i]];
         if (ca != cb)
             return ca < cb ? -1 : 1;
     }
@@ -213,7 +229,14 @@ int compareNoCase(std::string_view a, std::string_view b) {
 }
 
 bool equalsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && compareNoCase(a, b) == 0;
+    if (a.size() != b.size())
+        return false;
+    const auto* pa = reinterpret_cast<const unsigned char*>(a.data());
+    const auto* pb = reinterpret_cast<const unsigned char*>(b.data());
+    for (size_t i = 0, n = a.size(); i < n; ++i)
+        if (pa[i] != pb[i] && kUpper[pa[i]] != kUpper[pb[i]])
+            return false;
+    return true;
 }
 
 } // namespace lx::text

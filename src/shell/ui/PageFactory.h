@@ -1,0 +1,19 @@
+#pragma once
+// The page factory: page index to page. Index 0 is the Home page, which is never created here.
+
+#include "shell/ui/ParentFrame.h"
+
+#include <functional>
+#include <memory>
+
+namespace lx::ui {
+
+using PageMaker = std::function<std::unique_ptr<TframeParentFrame>(int index)>;
+
+// The page for an index; throws std::runtime_error for an index that has no page.
+std::unique_ptr<TframeParentFrame> CreatePage(int index);
+
+// Replaces the factory (tests install pages of their own); null restores the built-in one.
+void SetPageMaker(PageMaker maker);
+
+} // namespace lx::ui

@@ -1,7 +1,10 @@
 #include "cli/Cli.h"
 
+#include "cli/BackupCommand.h"
+#include "cli/FixCommand.h"
 #include "cli/MachineCommand.h"
 #include "cli/RegTool.h"
+#include "cli/RestorePointCommand.h"
 #include "cli/ScanCommand.h"
 #include "platform/demo/DemoMachine.h"
 #include "platform/machine/Machine.h"
@@ -27,6 +30,14 @@ commands:
   scan [--sections LIST] [--json] [--no-pause]
                               scan the registry for entries that point to missing files;
                               LIST: section ids or captions, comma-separated (default: all)
+  fix [--sections LIST] [--yes] [--no-pause]
+                              scan, then repair every problem found: restore point, registry
+                              backup (.bck), archive of configuration files (.bcr), deletions;
+                              asks first unless --yes
+  backup list | restore FILE | delete FILE
+                              the registry backups in the backup folder
+  restore-point list | create DESCRIPTION | remove SEQ | restore SEQ
+                              the machine's System Restore points
   reg query KEY [/v NAME | /ve] [/s] [/reg:32 | /reg:64]
   reg add KEY [/v NAME | /ve] [/t TYPE] [/s SEPARATOR] [/d DATA] [/f] [/reg:32 | /reg:64]
   reg delete KEY [/v NAME | /ve | /va] [/f] [/reg:32 | /reg:64]
@@ -89,11 +100,17 @@ int runCli(const std::vector<std::string>& args, Console& io) {
             return 2;
         return runScan(options, io);
     }
-    if (command == "reg") {
+    using Runner = int (*)(const std::vector<std::string>&, Console&);
+    Runner runner = command == "reg"             ? &runReg
+                    : command == "fix"           ? &runFix
+                    : command == "backup"        ? &runBackup
+                    : command == "restore-point" ? &runRestorePoint
+                                                 : nullptr;
+    if (runner) {
         auto machine = openMachine(machineDir, io);
         if (!machine)
             return 2;
-        int rc = runReg(rest, io);
+        int rc = runner(rest, io);
         if (!machine->flush()) {
             for (const std::string& message : machine->messages())
                 io.err << "lumivex-cli: " << message << '\n';

@@ -184,7 +184,7 @@ bool parseScanOptions(const std::vector<std::string>& args, ScanOptions& options
     return true;
 }
 
-int runScan(const ScanOptions& options, Console& io) {
+int scanSections(const ScanOptions& options, Console& io) {
     ScanProblems().Clear();
     VisitedCounter() = 0;
     PauseDivisor() = options.pause ? kUnattendedPauseDivisor : 0;
@@ -215,6 +215,12 @@ int runScan(const ScanOptions& options, Console& io) {
             return 2;
         }
     }
+    return 0;
+}
+
+int runScan(const ScanOptions& options, Console& io) {
+    if (int rc = scanSections(options, io); rc != 0)
+        return rc;
     if (options.json)
         printJson(io);
     else

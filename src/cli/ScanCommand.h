@@ -2,10 +2,10 @@
 // "scan": runs the chosen sections one after another, as the scan page does, and reports the
 // problems found. Exit code 0 when nothing was found, 1 when problems were found, 2 on an error.
 
+#include "cli/Console.h"
+
 #include <string>
 #include <vector>
-
-#include "cli/Console.h"
 
 namespace lx::cli {
 
@@ -18,6 +18,9 @@ struct ScanOptions {
 
 // Parses "scan [--sections LIST] [--json] [--no-pause]"; false after printing why.
 bool parseScanOptions(const std::vector<std::string>& args, ScanOptions& options, Console& io);
+// Runs the sections, leaving the problems in the scan's problem list; 0, or 2 after printing
+// why a section could not run.
+int scanSections(const ScanOptions& options, Console& io);
 // Scans the machine the Win32 calls answer from.
 int runScan(const ScanOptions& options, Console& io);
 

@@ -1,0 +1,87 @@
+#pragma once
+// The "Fix Errors" action: confirmation, restore point, registry backup (".bck") and archive of
+// the configuration files (".bcr"), and, only when both backups were written, the deletions on
+// one worker thread. Works on the process-wide problem list; the page copies its ticks into the
+// skip flags before it calls FixErrors. Messages go through the prompt service.
+
+#include "Common/NotifyDispatcher.h"
+#include "Common/ProblemList.h"
+#include "Common/SharedClock.h"
+#include "scan/RepairLists.h"
+#include "scan/RepairProgress.h"
+#include "scan/ScanLog.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace lx::scan {
+
+inline constexpr const char* kFixConfirmText = "Fix selected errors?";
+inline constexpr const char* kNothingSelectedText = "No error select for fixing";
+inline constexpr const char* kRestorePointPrefix = "Lumivex automatic restore point ";
+inline constexpr const char* kRestorePointFailedText =
+    "Restore point couldn't be created. Do you want to contine anyway?";
+
+struct TRepairSettings {
+    ScanLog Log;
+    // Ticked rows of the section list.
+    int OverallMax = 0;
+    // After a scheduled scan the selection is the result table's: true when a row is checked.
+    // Empty: the problem list's skip flags decide.
+    std::function<bool()> ResultTableSelection;
+    // Runs the dialog calls on the user-interface thread; null runs them on the worker.
+    std::shared_ptr<common::NotifyDispatcher> Dispatcher;
+    // May be null.
+    TRepairProgress* Progress = nullptr;
+    const common::LocalClock* Clock = &common::SystemClock();
+};
+
+enum class TRepairOutcome {
+    Declined,             // "Fix selected errors?" not answered Yes
+    NothingSelected,      // nothing ticked
+    RestorePointDeclined, // no restore point and the user did not go on
+    NothingToBackUp,      // both lists empty
+    BackupFailed,         // a backup could not be written; nothing deleted
+    Started,              // the repair thread runs
+};
+
+class TNVLXRepair {
+public:
+    explicit TNVLXRepair(TRepairSettings settings);
+    // Waits for a running repair.
+    ~TNVLXRepair();
+    TNVLXRepair(const TNVLXRepair&) = delete;
+    TNVLXRepair& operator=(const TNVLXRepair&) = delete;
+
+    // On the user-interface thread. A repair still running is waited for first.
+    TRepairOutcome FixErrors();
+    // On the user-interface thread: handles the dialog calls until the repair thread has ended.
+    void Wait();
+    bool Running() const { return running_; }
+
+    // Full Windows paths of the last attempt's backup files (empty before one was named).
+    const std::string& RegistryBackupPath() const { return registryPath_; }
+    const std::string& ArchivePath() const { return archivePath_; }
+    // Whether the last attempt got a restore point.
+    bool RestorePointCreated() const { return restorePoint_; }
+
+private:
+    bool createRestorePoint();
+    bool writeRegistryBackup(const RepairLists& lists);
+    bool writeArchive(const RepairLists& lists);
+    void ui(const std::function<void()>& call);
+    void body();
+    void finish(common::ProblemList& problems, TRepairProgress* progress);
+
+    TRepairSettings settings_;
+    std::string registryPath_;
+    std::string archivePath_;
+    bool restorePoint_ = false;
+    std::atomic<bool> running_{false};
+    std::thread worker_;
+};
+
+} // namespace lx::scan

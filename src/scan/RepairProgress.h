@@ -1,0 +1,28 @@
+#pragma once
+// What the repair tells the fix dialog. Every call arrives on the user-interface thread (through
+// the repair's dispatcher); the worker waits for each.
+
+#include <string>
+
+namespace lx::scan {
+
+class TRepairProgress {
+public:
+    virtual ~TRepairProgress() = default;
+    // Begin step: show the dialog with both bars at 0; the overall maximum is the number of
+    // ticked rows of the section list.
+    virtual void BeginRepair(int overallMax) = 0;
+    // "Fixing error for section "<fix name>"".
+    virtual void SetTitle(const std::string& title) = 0;
+    // A section starts: its position in the fix section list and its number of problems.
+    virtual void SetOverall(int position, int sectionMax) = 0;
+    // A problem of the section: its index in the problem list.
+    virtual void SetSectionPosition(int problemIndex) = 0;
+    // Finish step: the problem list has been freed; the dialog shows its end state.
+    virtual void EndRepair() = 0;
+};
+
+// A percentage for a bar: position of max, clamped to 0..100 (0 when max is not positive).
+int ProgressPercent(long long position, long long max);
+
+} // namespace lx::scan

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 namespace lx::common {
 
@@ -31,16 +32,40 @@ const std::array<Rule, 11> kRules{{
     {"HKEY_USERS\\S-", nullptr},
 }};
 
-} // namespace
-
-bool IsProtectedRegistryKey(std::string_view fullKeyPath) {
-    const std::string path = text::asciiUpper(fullKeyPath);
+bool slowCheck(const std::string& path) {
     for (const Rule& r : kRules) {
         const auto at = path.find(r.first);
         if (at == std::string::npos)
             continue;
         if (!r.second || path.find(r.second, at) != std::string::npos)
             return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool IsProtectedRegistryKey(std::string_view fullKeyPath) {
+    const std::string path = text::asciiUpper(fullKeyPath);
+    // Every rule starts with "HKEY_", so a rule's first occurrence starts at one of these
+    // (usually just the root name): one search instead of one per rule on every walked key.
+    constexpr std::string_view kStart = "HKEY_";
+    std::array<size_t, 8> starts{};
+    size_t count = 0;
+    for (size_t at = path.find(kStart); at != std::string::npos; at = path.find(kStart, at + 1)) {
+        if (count == starts.size())
+            return slowCheck(path);
+        starts[count++] = at;
+    }
+    for (const Rule& r : kRules) {
+        const std::string_view first = r.first;
+        for (size_t i = 0; i < count; ++i) {
+            if (std::string_view(path).substr(starts[i], first.size()) != first)
+                continue;
+            if (!r.second || path.find(r.second, starts[i]) != std::string::npos)
+                return true;
+            break; // only the first occurrence counts
+        }
     }
     return false;
 }

@@ -20,12 +20,11 @@ std::vector<std::string> RegSubKeyNames(HKEY key) {
     DWORD count = 0;
     if (!counts(key, &count, nullptr))
         return names;
-    std::vector<char> buf(kKeyNameBuffer);
+    char buf[kKeyNameBuffer];
     for (DWORD i = 0; i < count; ++i) {
         DWORD len = kKeyNameBuffer;
-        if (RegEnumKeyExA(key, i, buf.data(), &len, nullptr, nullptr, nullptr, nullptr) ==
-            ERROR_SUCCESS)
-            names.emplace_back(buf.data(), len);
+        if (RegEnumKeyExA(key, i, buf, &len, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS)
+            names.emplace_back(buf, len);
     }
     return names;
 }
@@ -35,7 +34,8 @@ std::vector<std::string> RegValueNames(HKEY key) {
     DWORD count = 0;
     if (!counts(key, nullptr, &count))
         return names;
-    std::vector<char> buf(kValueNameBuffer);
+    // Filled before each read, so neither zeroed nor made anew per key.
+    thread_local std::vector<char> buf(kValueNameBuffer);
     for (DWORD i = 0; i < count; ++i) {
         DWORD len = kValueNameBuffer;
         if (RegEnumValueA(key, i, buf.data(), &len, nullptr, nullptr, nullptr, nullptr) ==

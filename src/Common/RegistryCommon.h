@@ -140,6 +140,10 @@ private:
                     const std::string& name, const std::string& filter, bool atRoot) const;
 
     std::string currentKeyText_;
+    // Set by WalkKeys just before it enters a sub-key: the open parent and the sub-key's name,
+    // so that the sub-key opens from its parent instead of along its whole path.
+    HKEY walkParent_ = nullptr;
+    const std::string* walkParentChild_ = nullptr;
     std::vector<std::string> registryKeys_, registryKeysUpper_;
     std::vector<std::string> exclusions_, exclusionsUpper_;
     std::atomic<std::int32_t> keyTotal_{1};

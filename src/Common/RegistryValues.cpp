@@ -1,5 +1,6 @@
 #include "Common/RegKeyHandle.h"
 #include "Common/RegistryCommon.h"
+#include "Common/WalkedKey.h"
 #include "platform/text/Encoding.h"
 
 #include <cstring>
@@ -17,6 +18,21 @@ REGSAM view(bool wow64) {
 
 // A string value's data up to its first zero; empty for other types or on any failure.
 std::string readString(HKEY key, const std::string& name) {
+    {
+        // Most texts fit: one call instead of asking for the size first.
+        char small[512];
+        DWORD type = REG_NONE, size = sizeof small - 1;
+        const LONG rc = RegQueryValueExA(key, name.c_str(), nullptr, &type,
+                                         reinterpret_cast<BYTE*>(small), &size);
+        if (rc != ERROR_SUCCESS && rc != ERROR_MORE_DATA)
+            return {};
+        if (type != REG_SZ && type != REG_EXPAND_SZ)
+            return {};
+        if (rc == ERROR_SUCCESS) {
+            small[size] = '\0';
+            return std::string(small);
+        }
+    }
     for (int attempt = 0; attempt < 4; ++attempt) {
         DWORD type = REG_NONE, size = 0;
         if (RegQueryValueExA(key, name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
@@ -55,11 +71,12 @@ std::string readRaw(HKEY root, const std::string& keyPath, const std::string& na
     const RegKeyHandle key(root, keyPath, KEY_READ | view(wow64));
     if (!key)
         return {};
-    BYTE buf[kRawBuffer + 1] = {};
+    BYTE buf[kRawBuffer + 1];
     DWORD type = REG_NONE, size = kRawBuffer;
     if (RegQueryValueExA(key.get(), name.c_str(), nullptr, &type, buf, &size) != ERROR_SUCCESS ||
         size == 0)
         return {};
+    buf[size] = 0; // the text ends at the data's first zero or its end
     if (type == REG_DWORD && size >= sizeof(DWORD)) {
         DWORD v = 0;
         std::memcpy(&v, buf, sizeof v);
@@ -80,10 +97,15 @@ std::string TNVLXRegistryCommon::ReadValueText(HKEY Root, const std::string& Key
     if (Raw)
         return readRaw(Root, Key, ValueName, Wow64);
     // Full access in both views, as the walks ask; a key granting less reads as empty.
-    const RegKeyHandle key(Root, Key, KEY_ALL_ACCESS | view(Wow64));
-    if (!key)
-        return {};
-    std::string t = readString(key.get(), ValueName);
+    std::string t;
+    if (const HKEY walked = WalkedKey::find(Root, Key, Wow64)) {
+        t = readString(walked, ValueName);
+    } else {
+        const RegKeyHandle key(Root, Key, KEY_ALL_ACCESS | view(Wow64));
+        if (!key)
+            return {};
+        t = readString(key.get(), ValueName);
+    }
     trimCommand(t);
     return t;
 }

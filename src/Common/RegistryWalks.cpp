@@ -4,11 +4,13 @@
 #include "Common/RootKeys.h"
 #include "Common/ScanNotify.h"
 #include "Common/ScanState.h"
+#include "Common/WalkedKey.h"
 #include "platform/text/Encoding.h"
 
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 namespace lx::common {
 
@@ -23,10 +25,7 @@ REGSAM view(bool wow64) {
     return wow64 ? KEY_WOW64_64KEY : 0;
 }
 
-int dataTypeOf(HKEY key, const std::string& valueName) {
-    DWORD type = REG_NONE;
-    if (RegQueryValueExA(key, valueName.c_str(), nullptr, &type, nullptr, nullptr) != ERROR_SUCCESS)
-        return rdUnknown;
+int dataTypeFor(DWORD type) {
     switch (type) {
     case REG_SZ:
         return rdString;
@@ -39,6 +38,43 @@ int dataTypeOf(HKEY key, const std::string& valueName) {
     default:
         return rdUnknown;
     }
+}
+
+int dataTypeOf(HKEY key, const std::string& valueName) {
+    DWORD type = REG_NONE;
+    if (RegQueryValueExA(key, valueName.c_str(), nullptr, &type, nullptr, nullptr) != ERROR_SUCCESS)
+        return rdUnknown;
+    return dataTypeFor(type);
+}
+
+struct NamedValue {
+    std::string name;
+    int dataType;
+};
+
+// Every value name with its type, in enumeration order (names that cannot be read left out).
+// The type comes with the name; only a name the ANSI form may not give back is asked for by
+// name, as a lookup of that name would answer.
+std::vector<NamedValue> valuesOf(HKEY key) {
+    std::vector<NamedValue> out;
+    DWORD count = 0;
+    if (RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, nullptr,
+                         nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+        return out;
+    out.reserve(count);
+    thread_local std::vector<char> buf(kRawValueNameBuffer + 1);
+    for (DWORD i = 0; i < count; ++i) {
+        DWORD len = kRawValueNameBuffer + 1;
+        DWORD type = REG_NONE;
+        if (RegEnumValueA(key, i, buf.data(), &len, nullptr, &type, nullptr, nullptr) !=
+            ERROR_SUCCESS)
+            continue;
+        std::string name(buf.data(), len);
+        const bool plain = text::isAscii(name) && name.find('?') == std::string::npos;
+        const int dataType = plain ? dataTypeFor(type) : dataTypeOf(key, name);
+        out.push_back(NamedValue{std::move(name), dataType});
+    }
+    return out;
 }
 
 std::string childPath(const std::string& key, const std::string& name) {
@@ -74,8 +110,9 @@ void TNVLXRegistryCommon::progress() {
     if (before == now)
         return;
     NotifySectionProgress(static_cast<int>(std::min<std::int64_t>(now, 100)));
-    // Short sections still show their progress (when a page shows it).
-    if (total < 10 && NotifyTarget())
+    // Short sections still show their progress (when a page shows it), unless the scan runs
+    // without pauses (divisor 0).
+    if (total < 10 && NotifyTarget() && PauseDivisor().load() != 0)
         for (int i = 0; i < 15; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
@@ -83,6 +120,8 @@ void TNVLXRegistryCommon::progress() {
 void TNVLXRegistryCommon::WalkKeys(HKEY Root, const std::string& Key, bool Wow64, bool EnumValues,
                                    int Level, int MaxLevel, const std::string& Filter,
                                    bool CountOnly, int CountLevel) {
+    const HKEY parent = std::exchange(walkParent_, nullptr);
+    const std::string* const childName = std::exchange(walkParentChild_, nullptr);
     if (Wow64 && !IsWow64())
         return;
     if (stop_.load())
@@ -115,19 +154,24 @@ void TNVLXRegistryCommon::WalkKeys(HKEY Root, const std::string& Key, bool Wow64
         return;
 
     std::vector<std::string> subKeys;
+    // Only keys that grant full access are entered. Kept open while the sub-keys are walked:
+    // they open from it.
+    const REGSAM access = KEY_ALL_ACCESS | view(Wow64);
+    const RegKeyHandle key =
+        parent ? RegKeyHandle(parent, *childName, access) : RegKeyHandle(Root, Key, access);
     {
-        // Only keys that grant full access are entered.
-        const RegKeyHandle key(Root, Key, KEY_ALL_ACCESS | view(Wow64));
         if (key && !CountOnly) {
-            const std::vector<std::string> names = RegValueNames(key.get());
-            if (names.size() > 100)
+            const std::vector<NamedValue> values = valuesOf(key.get());
+            if (values.size() > 100)
                 reportScanned(keyText);
-            if (EnumValues && !names.empty() && Key != kInstallerFoldersKey)
-                for (const std::string& name : names) {
+            if (EnumValues && !values.empty() && Key != kInstallerFoldersKey) {
+                const WalkedKeyScope walked(Root, Key, Wow64, key.get());
+                for (const NamedValue& v : values) {
                     if (stop_.load())
                         break;
-                    ValueVisited(Root, Key, name, Level, dataTypeOf(key.get(), name), Wow64);
+                    ValueVisited(Root, Key, v.name, Level, v.dataType, Wow64);
                 }
+            }
         }
         if (key && (MaxLevel == 0 || Level + 1 <= MaxLevel) && !stop_.load()) {
             subKeys = RegSubKeyNames(key.get());
@@ -156,6 +200,8 @@ void TNVLXRegistryCommon::WalkKeys(HKEY Root, const std::string& Key, bool Wow64
         KeyVisited(Root, child, name, Level, Wow64);
         if (skipSubKey(rootName + name, keyUpper, name, Filter, Key.empty()))
             continue;
+        walkParent_ = key.get();
+        walkParentChild_ = &name;
         WalkKeys(Root, child, Wow64, EnumValues, Level + 1, MaxLevel, Filter, CountOnly,
                  CountLevel);
     }
@@ -205,7 +251,8 @@ void TNVLXRegistryCommon::WalkKeysRaw(HKEY Root, const std::string& Key, bool Wo
     }
 
     if (EnumValues && counted && valueCount > 0 && !stop_.load()) {
-        std::vector<char> name(kRawValueNameBuffer);
+        // One buffer per thread: the walk recurses and a zero-filled buffer per key was costly.
+        thread_local std::vector<char> name(kRawValueNameBuffer);
         for (DWORD i = 0; i < valueCount && last == ERROR_SUCCESS && !stop_.load() &&
                           Key != kInstallerFoldersKey;
              ++i) {

@@ -1,8 +1,8 @@
 #include "Common/ScanSectionTable.h"
 
-#include <charconv>
-
 #include "platform/text/Encoding.h"
+
+#include <charconv>
 
 namespace lx::common {
 

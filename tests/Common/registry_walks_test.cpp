@@ -316,6 +316,39 @@ TEST(WalkKeys, SixtyFourBitViewWalksOnlyUnderWow64) {
     }
 }
 
+TEST(WalkKeys, TypesAndTextsAreWhatALookUpByTheHandedNameGives) {
+    TestRegistry reg;
+    reg.str(HKEY_CURRENT_USER, kApp, "caf\xE9", "C:\\cafe.exe");
+    reg.dword(HKEY_CURRENT_USER, kApp, "n", 1);
+    reg.str(HKEY_CURRENT_USER, "Software\\Other", "cmd", "\"C:\\other.exe\" /x");
+    {
+        // A name outside Windows-1252 reaches the scanner as "?", which names no value.
+        auto registry = platform::Registry::current();
+        auto lock = registry->lockForWriting();
+        platform::RegKey* app =
+            registry->currentUserKey().findSubKey("Software")->findSubKey("App");
+        ASSERT_TRUE(app);
+        app->setValue("\xE5\x90\x8D", REG_SZ, std::string("x\0\0\0", 4));
+    }
+    Probe object(FakeSettings{});
+    std::vector<std::string> texts;
+    object.onValue = [&](Probe&, const auto& v) {
+        // Reads of the walked key and of another key while the walk has its key open.
+        texts.push_back(
+            TNVLXRegistryCommon::ReadValueText(HKEY_CURRENT_USER, v.key, v.name, false, false));
+        texts.push_back(TNVLXRegistryCommon::ReadValueText(HKEY_CURRENT_USER, "Software\\Other",
+                                                           "cmd", false, false));
+    };
+    object.WalkKeys(HKEY_CURRENT_USER, kApp, false, true, 0, 0, "", false, 0);
+    ASSERT_EQ(object.values.size(), 3u);
+    EXPECT_EQ(object.values[0].type, rdString);
+    EXPECT_EQ(object.values[1].type, rdInteger);
+    EXPECT_EQ(object.values[2].name, "?");
+    EXPECT_EQ(object.values[2].type, rdUnknown);
+    EXPECT_EQ(texts,
+              (V{"C:\\cafe.exe", "C:\\other.exe", "", "C:\\other.exe", "", "C:\\other.exe"}));
+}
+
 TEST(CollectSubKeys, DepthFirstParentsBeforeChildren) {
     TestRegistry reg;
     fillApp(reg);

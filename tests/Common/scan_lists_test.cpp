@@ -56,6 +56,12 @@ TEST(ProtectedKeys, MatchAnywhereIgnoringCaseWithSecondTextAfterTheFirst) {
          true},
         {"HKEY_LOCAL_MACHINE\\SYSTEM\\ControlSet001\\Services\\MRxDAV", false},
         {"HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\x}\\Properties", false},
+        // The texts are looked for anywhere in the path, not only at its start.
+        {"HKEY_CLASSES_ROOT\\Saved\\HKEY_LOCAL_MACHINE\\SECURITY", true},
+        {"HKEY_CURRENT_USER\\}\\Properties\\HKEY_LOCAL_MACHINE\\SYSTEM\\ControlSet1", false},
+        {"HKEY_LOCAL_MACHINE\\SYSTEM\\ControlSet1\\HKEY_USERS\\x\\{A}\\Properties", true},
+        {"HKEY_USERS\\.Default\\HKEY_HKEY_HKEY_HKEY_HKEY_HKEY_HKEY_HKEY_HKEY_USERS\\S-1", true},
+        {"HKEY_USERS\\.Default\\HKEY_HKEY_HKEY_HKEY_HKEY_HKEY_HKEY_HKEY_HKEY_USERS\\X", false},
         {"", false},
     };
     for (const auto& [path, expected] : cases)

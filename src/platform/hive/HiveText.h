@@ -2,11 +2,11 @@
 // Wine's registry text format ("WINE REGISTRY Version 2"): reading a hive file into a sub-tree
 // and writing a sub-tree out as a hive file.
 
+#include "platform/hive/RegTree.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
-
-#include "platform/hive/RegTree.h"
 
 namespace lx::platform {
 

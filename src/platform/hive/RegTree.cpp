@@ -1,8 +1,8 @@
 #include "platform/hive/RegTree.h"
 
-#include <chrono>
-
 #include "platform/text/Encoding.h"
+
+#include <chrono>
 
 namespace lx::platform {
 
@@ -91,9 +91,17 @@ bool RegKey::adoptSubKey(std::shared_ptr<RegKey> key) {
 }
 
 const RegValue* RegKey::findValue(std::string_view name) const {
-    for (const RegValue& v : values_)
-        if (text::equalsNoCase(v.name, name))
-            return &v;
+    // Names are distinct ignoring case, so starting anywhere finds the same value.
+    const size_t n = values_.size();
+    size_t start = valueHint_.load(std::memory_order_relaxed);
+    if (start >= n)
+        start = 0;
+    for (size_t k = 0, i = start; k < n; ++k, i = i + 1 == n ? 0 : i + 1) {
+        if (text::equalsNoCase(values_[i].name, name)) {
+            valueHint_.store(static_cast<std::uint32_t>(i + 1), std::memory_order_relaxed);
+            return &values_[i];
+        }
+    }
     return nullptr;
 }
 

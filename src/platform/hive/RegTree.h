@@ -3,13 +3,14 @@
 // hive of a machine ("\Registry\Machine", "\Registry\User\<SID>", ...); a hive file is the
 // sub-tree below its mount key. Not locked: the registry that owns a tree serialises access.
 
+#include "platform/win32/WinTypes.h"
+
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "platform/win32/WinTypes.h"
 
 namespace lx::platform {
 
@@ -63,9 +64,9 @@ public:
 
     // Attributes kept in hive files.
     FileTime lastWrite = 0;
-    std::string className;              // "#class"
-    bool isLink = false;                // "#link": value "SymbolicLinkValue" names the target
-    bool isVolatile = false;            // never saved
+    std::string className;                 // "#class"
+    bool isLink = false;                   // "#link": value "SymbolicLinkValue" names the target
+    bool isVolatile = false;               // never saved
     REGSAM grantedAccess = KEY_ALL_ACCESS; // "#access": what any handle may be granted
     std::vector<std::string> otherOptions; // "#..." lines we do not know, kept as read
 
@@ -79,6 +80,9 @@ private:
     RegKey* parent_;
     std::vector<std::shared_ptr<RegKey>> subKeys_;
     std::vector<RegValue> values_;
+    // Where the last look-up by name ended: values are mostly read in order, which would
+    // otherwise cost a scan of the list per value. Readers share the key, hence atomic.
+    mutable std::atomic<std::uint32_t> valueHint_{0};
     bool deleted_ = false;
 };
 

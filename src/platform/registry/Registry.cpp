@@ -154,6 +154,7 @@ Registry& Registry::forCall() {
 std::unique_lock<std::shared_mutex> Registry::lockForWriting() {
     std::unique_lock lock(mutex_);
     ++generation_;
+    ++writes_;
     return lock;
 }
 
@@ -198,6 +199,7 @@ bool Registry::view32For(REGSAM sam) const {
 }
 
 void Registry::changed(const RegKey& key, DWORD what, bool saved) {
+    ++writes_;
     if (what & REG_NOTIFY_CHANGE_NAME)
         ++generation_;
     notifier_.changed(key, what);
@@ -366,6 +368,27 @@ LONG Registry::rootHandle(HKEY key, bool view32, OpenKey& out) const {
     return first;
 }
 
+std::shared_ptr<Registry::OpenKey> Registry::cachedRoot(HKEY key, bool view32, LONG& error) const {
+    const auto number = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(key));
+    if (number < 0x80000000u || number > 0x80000005u) {
+        error = ERROR_INVALID_HANDLE;
+        return nullptr;
+    }
+    const auto writes = writes_.load();
+    std::lock_guard guard(rootCacheMutex_);
+    RootSlot& slot = rootCache_[(number - 0x80000000u) * 2 + (view32 ? 1 : 0)];
+    if (slot.writes != writes) {
+        auto root = std::make_shared<OpenKey>();
+        slot.error = rootHandle(key, view32, *root);
+        root->viewChildren =
+            root->merged || (options_.win64 && root->view32 && !root->sides[0].stable);
+        slot.key = slot.error == ERROR_SUCCESS ? std::move(root) : nullptr;
+        slot.writes = writes;
+    }
+    error = slot.error;
+    return slot.key;
+}
+
 LONG Registry::openOrCreate(HKEY parent, std::string_view subKey, DWORD options, REGSAM sam,
                             bool create, std::string_view className, HKEY* result,
                             DWORD* disposition) {
@@ -381,9 +404,10 @@ LONG Registry::openOrCreate(HKEY parent, std::string_view subKey, DWORD options,
 
     std::shared_ptr<OpenKey> base;
     if (isPredefined(parent)) {
-        base = std::make_shared<OpenKey>();
         std::shared_lock lock(mutex_);
-        if (LONG rc = rootHandle(parent, view32, *base); rc != ERROR_SUCCESS)
+        LONG rc;
+        base = cachedRoot(parent, view32, rc);
+        if (!base)
             return rc;
     } else {
         LONG rc;

@@ -134,7 +134,8 @@ public:
                    REGSAM sam, HKEY* result, DWORD* disposition);
     LONG closeKey(HKEY key);
     LONG flushKey(HKEY key);
-    LONG queryInfo(HKEY key, RegKeyInfo& info);
+    // Without `measure` only the counts, class and time are filled (no pass over the names).
+    LONG queryInfo(HKEY key, RegKeyInfo& info, bool measure = true);
     // The callbacks run with the registry's read lock held and return the call's result.
     // `name` is the sub-key's name as the handle's view shows it; `key` the sub-key itself.
     LONG enumKey(HKEY key, DWORD index,
@@ -174,6 +175,9 @@ private:
     // A handle's object, predefined roots included (resolved in the default view).
     std::shared_ptr<OpenKey> acquire(HKEY key, LONG& error) const;
     LONG rootHandle(HKEY key, bool view32, OpenKey& out) const;
+    // A predefined root's object, reused until the registry changes; the caller holds the
+    // registry's lock (opening from a root walked its whole path anew on every call).
+    std::shared_ptr<OpenKey> cachedRoot(HKEY key, bool view32, LONG& error) const;
     bool view32For(REGSAM sam) const;
     LONG resolveSide(const KeySide& base, const std::vector<std::string_view>& parts, bool view32,
                      bool create, bool openLink, DWORD createOptions, std::string_view className,
@@ -190,6 +194,8 @@ private:
     std::shared_ptr<const std::vector<ViewChild>> viewChildren(OpenKey& key) const;
     void addView32Children(const KeySide& side, std::vector<ViewChild>& out) const;
     std::vector<const RegValue*> mergedValues(const OpenKey& key) const;
+    // True when the handle shows its primary key's own sub-key list (no view list needed).
+    bool showsOwnSubKeys(const OpenKey& key) const;
     // A change to `key`: wakes notifications and, when `saved` and the key is not volatile,
     // tells the listener.
     void changed(const RegKey& key, DWORD what, bool saved = true);
@@ -208,6 +214,18 @@ private:
     RegKey* currentUser_;
     RegKey* defaultUser_;
     std::atomic<std::uint64_t> generation_{0};
+    std::atomic<std::uint64_t> writes_{0}; // any change at all: the root objects' validity
+    struct RootSlot {
+        std::uint64_t writes = UINT64_MAX;
+        std::shared_ptr<OpenKey> key;
+        LONG error = ERROR_SUCCESS;
+    };
+    struct SharedViewList; // a view list with the handle sides it was made for
+    mutable std::mutex viewListsMutex_;
+    mutable std::vector<SharedViewList> viewLists_;
+    mutable size_t nextViewList_ = 0;
+    mutable std::mutex rootCacheMutex_;
+    mutable RootSlot rootCache_[12]; // predefined root number x view
     ChangeListener listener_;
     std::function<void()> flushHandler_;
     ChangeNotifier notifier_;

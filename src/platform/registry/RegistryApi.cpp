@@ -149,7 +149,9 @@ LONG RegQueryInfoKeyA(HKEY hKey, LPSTR lpClass, LPDWORD lpcchClass, LPDWORD lpRe
     if (lpReserved || (lpClass && !lpcchClass))
         return ERROR_INVALID_PARAMETER;
     RegKeyInfo info;
-    LONG rc = Registry::forCall().queryInfo(hKey, info);
+    const bool measure = lpcbMaxSubKeyLen || lpcbMaxClassLen || lpcbMaxValueNameLen ||
+                         lpcbMaxValueLen || (lpcchClass && !lpClass);
+    LONG rc = Registry::forCall().queryInfo(hKey, info, measure);
     if (rc != ERROR_SUCCESS)
         return rc;
     if (lpClass) {

@@ -26,6 +26,14 @@ struct ViewChild {
     std::shared_ptr<RegKey> key; // the sub-key itself (a link is not followed)
 };
 
+struct Registry::SharedViewList {
+    std::uint64_t generation = 0;
+    bool view32 = false;
+    int sideCount = 1;
+    KeySide sides[2];
+    std::shared_ptr<const std::vector<ViewChild>> list;
+};
+
 struct Registry::OpenKey {
     KeySide sides[2]; // merged: [0] the user's classes key, [1] the machine's
     bool merged = false;

@@ -40,13 +40,8 @@ void sortByName(std::vector<ViewChild>& list) {
 std::shared_ptr<Registry::OpenKey> Registry::acquire(HKEY key, LONG& error) const {
     if (!isPredefined(key))
         return lookup(key, error);
-    auto root = std::make_shared<OpenKey>();
     std::shared_lock lock(mutex_);
-    error = rootHandle(key, view32For(0), *root);
-    if (error != ERROR_SUCCESS)
-        return nullptr;
-    root->viewChildren = root->merged || (options_.win64 && root->view32 && !root->sides[0].stable);
-    return root;
+    return cachedRoot(key, view32For(0), error);
 }
 
 void Registry::addView32Children(const KeySide& side, std::vector<ViewChild>& out) const {
@@ -88,8 +83,34 @@ std::shared_ptr<const std::vector<ViewChild>> Registry::viewChildren(OpenKey& ke
     const auto generation = generation_.load();
     if (key.children && key.cacheGeneration == generation)
         return key.children;
+    // Walks open the same few view keys (the classes root, HKLM\Software) again and again:
+    // their lists are shared between handles until the tree's shape changes.
+    const int sideCount = key.merged ? 2 : 1;
+    auto sameSides = [&](const SharedViewList& e) {
+        if (e.generation != generation || e.view32 != key.view32 || e.sideCount != sideCount)
+            return false;
+        for (int i = 0; i < sideCount; ++i) {
+            const KeySide& a = e.sides[i];
+            const KeySide& b = key.sides[i];
+            // Paths are compared as the tree names keys, ignoring case.
+            if (a.key != b.key || a.stable != b.stable || a.view32 != b.view32 ||
+                !std::equal(
+                    a.logical.begin(), a.logical.end(), b.logical.begin(), b.logical.end(),
+                    [](const std::string& x, const std::string& y) { return equalsNoCase(x, y); }))
+                return false;
+        }
+        return true;
+    };
+    std::lock_guard shared(viewListsMutex_);
+    for (const SharedViewList& e : viewLists_) {
+        if (sameSides(e)) {
+            key.children = e.list;
+            key.cacheGeneration = generation;
+            return key.children;
+        }
+    }
     auto list = std::make_shared<std::vector<ViewChild>>();
-    for (int i = 0; i < (key.merged ? 2 : 1); ++i) {
+    for (int i = 0; i < sideCount; ++i) {
         const KeySide& side = key.sides[i];
         if (!side.key || side.key->deleted())
             continue;
@@ -103,7 +124,31 @@ std::shared_ptr<const std::vector<ViewChild>> Registry::viewChildren(OpenKey& ke
     sortByName(*list);
     key.children = std::move(list);
     key.cacheGeneration = generation;
+    SharedViewList entry{
+        generation, key.view32, sideCount, {key.sides[0], key.sides[1]}, key.children};
+    constexpr size_t kSharedLists = 8;
+    if (viewLists_.size() < kSharedLists)
+        viewLists_.push_back(std::move(entry));
+    else
+        viewLists_[nextViewList_++ % kSharedLists] = std::move(entry);
     return key.children;
+}
+
+bool Registry::showsOwnSubKeys(const OpenKey& key) const {
+    if (!key.viewChildren)
+        return true;
+    // A merged key with one side present shows that side's list as it stands (sorted, names
+    // distinct), unless the 32-bit view reshapes it.
+    int live = 0;
+    for (int i = 0; i < (key.merged ? 2 : 1); ++i) {
+        const KeySide& side = key.sides[i];
+        if (!side.key || side.key->deleted())
+            continue;
+        if (options_.win64 && key.view32 && !side.stable)
+            return false;
+        ++live;
+    }
+    return live == 1;
 }
 
 std::vector<const RegValue*> Registry::mergedValues(const OpenKey& key) const {
@@ -121,7 +166,7 @@ std::vector<const RegValue*> Registry::mergedValues(const OpenKey& key) const {
     return out;
 }
 
-LONG Registry::queryInfo(HKEY handle, RegKeyInfo& info) {
+LONG Registry::queryInfo(HKEY handle, RegKeyInfo& info, bool measure) {
     LONG rc;
     auto key = acquire(handle, rc);
     if (!key)
@@ -138,12 +183,20 @@ LONG Registry::queryInfo(HKEY handle, RegKeyInfo& info) {
         info.maxClassLen = ansiLength(primary->className);
         info.lastWrite = primary->lastWrite;
     }
+    const bool ownList = showsOwnSubKeys(*key);
+    if (!measure && ownList && !key->merged) {
+        if (primary) {
+            info.subKeys = static_cast<DWORD>(primary->subKeys().size());
+            info.values = static_cast<DWORD>(primary->values().size());
+        }
+        return ERROR_SUCCESS;
+    }
     auto measureKey = [&](std::string_view name, const RegKey& k) {
         ++info.subKeys;
         info.maxSubKeyLen = std::max(info.maxSubKeyLen, ansiLength(name));
         info.maxClassLen = std::max(info.maxClassLen, ansiLength(k.className));
     };
-    if (key->viewChildren) {
+    if (!ownList) {
         for (const auto& c : *viewChildren(*key))
             measureKey(c.name, *c.key);
     } else if (primary) {
@@ -176,7 +229,7 @@ LONG Registry::enumKey(HKEY handle, DWORD index,
     std::shared_lock lock(mutex_);
     if (key->deleted())
         return ERROR_KEY_DELETED;
-    if (key->viewChildren) {
+    if (!showsOwnSubKeys(*key)) {
         auto list = viewChildren(*key);
         if (index >= list->size())
             return ERROR_NO_MORE_ITEMS;

@@ -27,7 +27,9 @@ using PHKEY = HKEY*;
 struct HANDLE__;
 using HANDLE = HANDLE__*;
 
-inline HKEY predefinedKey(std::uint32_t v) { return reinterpret_cast<HKEY>(std::uintptr_t{v}); }
+inline HKEY predefinedKey(std::uint32_t v) {
+    return reinterpret_cast<HKEY>(std::uintptr_t{v});
+}
 #define HKEY_CLASSES_ROOT (predefinedKey(0x80000000u))
 #define HKEY_CURRENT_USER (predefinedKey(0x80000001u))
 #define HKEY_LOCAL_MACHINE (predefinedKey(0x80000002u))
@@ -35,7 +37,6 @@ inline HKEY predefinedKey(std::uint32_t v) { return reinterpret_cast<HKEY>(std::
 #define HKEY_PERFORMANCE_DATA (predefinedKey(0x80000004u))
 #define HKEY_CURRENT_CONFIG (predefinedKey(0x80000005u))
 #define HKEY_DYN_DATA (predefinedKey(0x80000006u))
-
 
 struct FILETIME {
     DWORD dwLowDateTime = 0;

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "platform/text/Encoding.h"
+
+#include <gtest/gtest.h>
 
 using namespace lx::text;
 
@@ -17,11 +17,11 @@ TEST(Encoding, CodePageMapping) {
         const char* utf8;
         const char* ansi;
     } cases[] = {
-        {"\xE2\x82\xAC", "\x80"},      // euro sign
-        {"\xC3\xA9", "\xE9"},          // e acute, Latin-1 range
-        {"\xC5\x93", "\x9C"},          // oe ligature
-        {"\xE4\xB8\xAD", "?"},         // CJK: not in the code page
-        {"\xF0\x9F\x98\x80", "?"},     // outside the BMP
+        {"\xE2\x82\xAC", "\x80"},  // euro sign
+        {"\xC3\xA9", "\xE9"},      // e acute, Latin-1 range
+        {"\xC5\x93", "\x9C"},      // oe ligature
+        {"\xE4\xB8\xAD", "?"},     // CJK: not in the code page
+        {"\xF0\x9F\x98\x80", "?"}, // outside the BMP
         {"plain", "plain"},
     };
     for (const auto& c : cases)

@@ -1,5 +1,7 @@
 #include "SystemRestore/RestorePointFile.h"
 
+#include "platform/text/LineField.h"
+
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -12,37 +14,6 @@ namespace lx::systemrestore {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string escape(std::string_view s) {
-    std::string out;
-    for (char c : s) {
-        if (c == '%')
-            out += "%25";
-        else if (c == '\n')
-            out += "%0A";
-        else if (c == '\r')
-            out += "%0D";
-        else
-            out += c;
-    }
-    return out;
-}
-
-std::string unescape(std::string_view s) {
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '%' && i + 2 < s.size()) {
-            const std::string_view hex = s.substr(i + 1, 2);
-            if (hex == "25" || hex == "0A" || hex == "0D") {
-                out += hex == "25" ? '%' : hex == "0A" ? '\n' : '\r';
-                i += 2;
-                continue;
-            }
-        }
-        out += s[i];
-    }
-    return out;
-}
 
 template <typename T> std::optional<T> number(std::string_view s) {
     T v{};
@@ -57,11 +28,11 @@ template <typename T> std::optional<T> number(std::string_view s) {
 std::string formatRestorePointRecord(const RestorePointRecord& r) {
     std::string out;
     out += "sequence=" + std::to_string(r.sequence) + "\n";
-    out += "description=" + escape(r.description) + "\n";
+    out += "description=" + text::escapeLineField(r.description) + "\n";
     if (r.type)
         out += "type=" + std::to_string(*r.type) + "\n";
     out += "eventType=" + std::to_string(r.eventType) + "\n";
-    out += "creationTime=" + escape(r.creationTime) + "\n";
+    out += "creationTime=" + text::escapeLineField(r.creationTime) + "\n";
     return out;
 }
 
@@ -84,13 +55,13 @@ std::optional<RestorePointRecord> parseRestorePointRecord(std::string_view text)
             r.sequence = *n;
             haveSequence = true;
         } else if (name == "description") {
-            r.description = unescape(value);
+            r.description = text::unescapeLineField(value);
         } else if (name == "type") {
             r.type = number<int>(value);
         } else if (name == "eventType") {
             r.eventType = number<int>(value).value_or(0);
         } else if (name == "creationTime") {
-            r.creationTime = unescape(value);
+            r.creationTime = text::unescapeLineField(value);
         }
     }
     if (!haveSequence || r.creationTime.empty())

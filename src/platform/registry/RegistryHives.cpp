@@ -5,6 +5,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/registry/RegistryHandles.h"
 #include "platform/text/Encoding.h"
+#include "platform/text/LineField.h"
 
 #include <fstream>
 #include <sstream>
@@ -17,37 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kPendingFileName = "pending-hive-replacements";
-
-std::string encodeField(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        if (c == '%')
-            out += "%25";
-        else if (c == '\n')
-            out += "%0A";
-        else if (c == '\r')
-            out += "%0D";
-        else
-            out += c;
-    }
-    return out;
-}
-
-std::string decodeField(std::string_view s) {
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '%' && i + 2 < s.size()) {
-            auto hex = s.substr(i + 1, 2);
-            if (hex == "25" || hex == "0A" || hex == "0D") {
-                out += hex == "25" ? '%' : hex == "0A" ? '\n' : '\r';
-                i += 2;
-                continue;
-            }
-        }
-        out += s[i];
-    }
-    return out;
-}
 
 std::string linkData(std::string_view target) {
     return text::utf16ToBytes(text::utf8ToUtf16(target));
@@ -179,9 +149,9 @@ LONG Registry::addPendingReplacements(const std::vector<PendingReplacement>& ent
     if (!text.empty() && text.back() != '\n')
         text += '\n';
     for (const PendingReplacement& r : entries) {
-        text += "key=" + encodeField(r.keyPath) + "\n";
-        text += "new=" + encodeField(r.newFile.string()) + "\n";
-        text += "old=" + encodeField(r.oldFile.string()) + "\n";
+        text += "key=" + text::escapeLineField(r.keyPath) + "\n";
+        text += "new=" + text::escapeLineField(r.newFile.string()) + "\n";
+        text += "old=" + text::escapeLineField(r.oldFile.string()) + "\n";
     }
     return writeFileAtomically(pendingFile(), text) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
 }
@@ -196,11 +166,12 @@ std::vector<PendingReplacement> Registry::pendingReplacements() const {
     PendingReplacement r;
     while (std::getline(in, line)) {
         if (line.starts_with("key=")) {
-            r = PendingReplacement{decodeField(std::string_view(line).substr(4)), {}, {}};
+            r = PendingReplacement{
+                text::unescapeLineField(std::string_view(line).substr(4)), {}, {}};
         } else if (line.starts_with("new=")) {
-            r.newFile = decodeField(std::string_view(line).substr(4));
+            r.newFile = text::unescapeLineField(std::string_view(line).substr(4));
         } else if (line.starts_with("old=")) {
-            r.oldFile = decodeField(std::string_view(line).substr(4));
+            r.oldFile = text::unescapeLineField(std::string_view(line).substr(4));
             if (!r.keyPath.empty())
                 out.push_back(r);
             r = {};

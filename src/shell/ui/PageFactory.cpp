@@ -2,6 +2,7 @@
 
 #include "shell/ui/AboutFrame.h"
 
+#include <map>
 #include <stdexcept>
 #include <string>
 
@@ -13,14 +14,18 @@ PageMaker& currentMaker() {
     return maker;
 }
 
+std::map<int, PageMaker>& registered() {
+    static std::map<int, PageMaker> pages;
+    return pages;
+}
+
 std::unique_ptr<TframeParentFrame> builtInPage(int index) {
-    switch (index) {
-    case 13:
+    if (auto found = registered().find(index); found != registered().end())
+        return found->second(index);
+    if (index == 13)
         return std::make_unique<TframeAboutUs>();
-    default:
-        // The other module pages arrive with their own issues; until then they do not exist.
-        throw std::runtime_error("no page with index " + std::to_string(index));
-    }
+    // Pages whose libraries are not linked in do not exist.
+    throw std::runtime_error("no page with index " + std::to_string(index));
 }
 
 } // namespace
@@ -29,6 +34,10 @@ std::unique_ptr<TframeParentFrame> CreatePage(int index) {
     if (currentMaker())
         return currentMaker()(index);
     return builtInPage(index);
+}
+
+void RegisterPage(int index, PageMaker maker) {
+    registered()[index] = std::move(maker);
 }
 
 void SetPageMaker(PageMaker maker) {

@@ -3,6 +3,7 @@
 #include "Common/NotifierService.h"
 #include "Common/PromptService.h"
 #include "Common/ScriptedPromptService.h"
+#include "scan/ui/ScanPages.h"
 #include "shell/ui/Art.h"
 #include "shell/ui/LumivexSession.h"
 #include "shell/ui/QtNotifier.h"
@@ -29,8 +30,10 @@ int main(int argc, char** argv) {
     else
         lx::common::SetPrompts(std::make_shared<lx::ui::QtPromptService>());
     lx::common::SetNotifier(std::make_shared<lx::ui::QtNotifier>());
+    lx::ui::MainServices services;
+    lx::scan::ui::RegisterScanPages(services);
     int exitCode = 0;
-    auto session = lx::ui::LumivexSession::Start(*options, exitCode);
+    auto session = lx::ui::LumivexSession::Start(*options, exitCode, std::move(services));
     if (session)
         exitCode = session->Run();
     for (const std::string& text : unattended->MessageTexts())

@@ -1,6 +1,6 @@
 #pragma once
-// What the main window starts and asks of the parts that later issues fill in: the registry
-// monitor service, the scheduler, the scan page's scheduled scan and the defrag lock-out window.
+// What the main window starts and asks of the parts that live in other libraries: the registry
+// monitor service, the scan page's scheduled scans, the defrag lock-out window, live update.
 // Unset hooks do nothing and answer false.
 
 #include <functional>
@@ -10,7 +10,8 @@ namespace lx::ui {
 struct MainServices {
     std::function<void()> StartMonitor;
     std::function<void()> StopMonitor;
-    std::function<void()> ArmScheduler;
+    // Starts an unattended scan through the scan page (switching to it first).
+    std::function<void(bool withRepair)> StartScheduledScan;
     std::function<bool()> ScheduledScanRunning;
     std::function<bool()> DefragLockoutShown;
     std::function<void()> StartLiveUpdate;

@@ -9,6 +9,7 @@
 #include "shell/ui/Art.h"
 #include "shell/ui/HomePage.h"
 #include "shell/ui/HostForm.h"
+#include "shell/ui/MainScheduler.h"
 #include "shell/ui/NavBar.h"
 #include "shell/ui/QtNotifier.h"
 #include "shell/ui/TipOfTheDay.h"
@@ -150,8 +151,12 @@ TfrmMain::TfrmMain(MainServices services) : services_(std::move(services)) {
         common::ShowBalloon("Lumivex", kMinimisedText, common::BalloonIcon::Information);
     }
     // 5. The scheduler.
-    if (setting([](auto& s) { return s.Enable(); }, false) && services_.ArmScheduler)
-        services_.ArmScheduler();
+    scheduler_ = std::make_unique<MainScheduler>(*this, [this](bool withRepair) {
+        if (services_.StartScheduledScan)
+            services_.StartScheduledScan(withRepair);
+    });
+    if (setting([](auto& s) { return s.Enable(); }, false))
+        ArmScheduler();
     // 6. Home.
     activeFrame_ = nullptr;
     TNVLXActiveFrame::ResetCurrentPageIndex();
@@ -292,6 +297,11 @@ void TfrmMain::RefreshStatistics() {
 void TfrmMain::balloonMinimised() {
     if (!notificationsDisabled())
         common::ShowBalloon("Lumivex", kMinimisedText, common::BalloonIcon::Information);
+}
+
+void TfrmMain::ArmScheduler() {
+    if (scheduler_)
+        scheduler_->Arm();
 }
 
 void TfrmMain::HideToTray() {

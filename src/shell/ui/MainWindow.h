@@ -18,6 +18,7 @@ class QToolButton;
 namespace lx::ui {
 
 class HomePage;
+class MainScheduler;
 class NavBar;
 class THostForm;
 
@@ -47,6 +48,10 @@ public:
     QTimer* StatTimer() const { return tmrStatUpdater_; }
     // Whether start-up chose the tray: the window is not shown when the loop starts.
     bool StartsInTray() const { return startsInTray_; }
+
+    // Arms the scheduler from the schedule settings (also after the settings page applies).
+    void ArmScheduler();
+    MainScheduler* Scheduler() const { return scheduler_.get(); }
 
     // Reads the Home figures from the statistics file now.
     void RefreshStatistics();
@@ -86,6 +91,7 @@ private:
     QSystemTrayIcon* tray_ = nullptr;
     QTimer* tmrStatUpdater_ = nullptr;
     TframeParentFrame* activeFrame_ = nullptr;
+    std::unique_ptr<MainScheduler> scheduler_;
     bool startsInTray_ = false;
     bool shownOnce_ = false;
 };

@@ -2,6 +2,9 @@
 // and what closing leaves behind.
 
 #include "Common/PromptService.h"
+#include "Common/SharedAppFolder.h"
+#include "Common/StatKeys.h"
+#include "shell/ui/MainScheduler.h"
 #include "shell/ui/MainWindow.h"
 #include "ui_fixture.h"
 
@@ -88,16 +91,25 @@ TEST_F(UiTest, ClosingClearsTheWindowsStartupRunFlag) {
 }
 
 TEST_F(UiTest, MainWindowStartsServicesAndStopsThemAtTheEnd) {
-    int started = 0, stopped = 0, armed = 0;
-    WithSettings([](shell::TNVLXSettings& s) { s.WriteEnable(true); });
+    int started = 0, stopped = 0;
+    WithSettings([](shell::TNVLXSettings& s) {
+        s.WriteEnable(true);
+        s.WriteScheduleType(0);
+        s.WriteMinutes("15");
+    });
     MainServices services;
     services.StartMonitor = [&] { ++started; };
     services.StopMonitor = [&] { ++stopped; };
-    services.ArmScheduler = [&] { ++armed; };
-    StartMain(services);
+    TfrmMain& main = StartMain(services);
     EXPECT_EQ(started, 1);
-    EXPECT_EQ(armed, 1);
     EXPECT_EQ(stopped, 0);
+    // The scheduler is armed at creation: every 15 minutes, and the next run is stored.
+    ASSERT_NE(main.Scheduler(), nullptr);
+    EXPECT_TRUE(main.Scheduler()->Timer().Running());
+    EXPECT_EQ(main.Scheduler()->Timer().Interval(), std::chrono::minutes(15));
+    EXPECT_NE(common::MachineStatFile().StatReadText(common::LUMIVEX_MAIN_SECTION,
+                                                     common::NEXT_SCAN_TIME, "Never"),
+              "Never");
     session_.reset();
     EXPECT_EQ(stopped, 1);
 }

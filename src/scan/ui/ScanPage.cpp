@@ -179,7 +179,7 @@ void TframeScanforRegistryErrors::setCounterCaptionState(std::uint8_t section, i
     if (row < 0)
         return;
     counterIcons_[row]->setPixmap(lx::ui::StatePixmap(icon));
-    counterIcons_[row]->setProperty("image", icon);
+    counterCaptions_[row]->setProperty("image", icon);
     QFont font = counterCaptions_[row]->font();
     font.setBold(bold);
     counterCaptions_[row]->setFont(font);
@@ -188,7 +188,7 @@ void TframeScanforRegistryErrors::setCounterCaptionState(std::uint8_t section, i
 void TframeScanforRegistryErrors::clearCounterIcons() {
     for (QLabel* icon : counterIcons_) {
         icon->clear();
-        icon->setProperty("image", QVariant());
+
     }
 }
 

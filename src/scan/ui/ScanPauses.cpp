@@ -19,7 +19,10 @@ void SetScanPauseSleeper(PauseSleeper s) {
 }
 
 void ProcessMessages() {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    // The page's code is on the stack (often with a scanner waiting for it): user input now
+    // could start something that waits for that very code to finish. Input stays queued and is
+    // handled as soon as the page returns to the event loop; painting and timers go on.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void PauseWithMessages(int times, std::chrono::milliseconds each) {

@@ -16,7 +16,7 @@ void SetScanPauseSleeper(PauseSleeper sleeper);
 // `times` times: sleep `each`, then handle pending messages.
 void PauseWithMessages(int times, std::chrono::milliseconds each);
 
-// Handles pending messages of the user-interface thread.
+// Handles pending messages of the user-interface thread, except user input.
 void ProcessMessages();
 
 } // namespace lx::scan::ui

@@ -3,6 +3,8 @@
 #include "Common/NotifierService.h"
 #include "Common/PromptService.h"
 #include "Common/ScriptedPromptService.h"
+#include "backup/ui/BackupPages.h"
+#include "scan/results/ScanResultsPages.h"
 #include "scan/ui/ScanPages.h"
 #include "shell/ui/Art.h"
 #include "shell/ui/LumivexSession.h"
@@ -32,6 +34,8 @@ int main(int argc, char** argv) {
     lx::common::SetNotifier(std::make_shared<lx::ui::QtNotifier>());
     lx::ui::MainServices services;
     lx::scan::ui::RegisterScanPages(services);
+    lx::scan::results::RegisterScanResultsPages();
+    lx::backup::ui::RegisterBackupPages();
     int exitCode = 0;
     auto session = lx::ui::LumivexSession::Start(*options, exitCode, std::move(services));
     if (session)

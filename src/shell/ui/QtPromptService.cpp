@@ -1,9 +1,12 @@
 #include "shell/ui/QtPromptService.h"
 
+#include "shell/ui/AnsiText.h"
+
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QThread>
 #include <algorithm>
 
 namespace lx::ui {
@@ -50,12 +53,31 @@ QMessageBox::Icon toQt(PromptIcon icon) {
     return QMessageBox::NoIcon;
 }
 
+// Dialogs exist only on the user-interface thread; a box asked for elsewhere is shown there while
+// the asking thread waits for the answer.
+template <class Result, class Call> Result onUiThread(Call call) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread())
+        return call();
+    Result result{};
+    QMetaObject::invokeMethod(
+        app, [&] { result = call(); }, Qt::BlockingQueuedConnection);
+    return result;
+}
+
 } // namespace
 
 PromptButton QtPromptService::ShowMessage(const common::MessageRequest& request) {
-    QMessageBox box(toQt(request.Icon), QString::fromStdString(request.Caption),
-                    QString::fromStdString(request.Text), QMessageBox::NoButton,
-                    QApplication::activeWindow());
+    return onUiThread<PromptButton>([&] { return showMessageHere(request); });
+}
+
+std::optional<std::string> QtPromptService::AskText(const common::InputRequest& request) {
+    return onUiThread<std::optional<std::string>>([&] { return askTextHere(request); });
+}
+
+PromptButton QtPromptService::showMessageHere(const common::MessageRequest& request) {
+    QMessageBox box(toQt(request.Icon), FromAnsi(request.Caption), FromAnsi(request.Text),
+                    QMessageBox::NoButton, QApplication::activeWindow());
     const auto buttons = common::ButtonsOf(request.Buttons);
     for (PromptButton b : buttons)
         box.addButton(toQt(b));
@@ -72,15 +94,14 @@ PromptButton QtPromptService::ShowMessage(const common::MessageRequest& request)
     return hasCancel ? PromptButton::Cancel : common::DefaultButtonOf(request);
 }
 
-std::optional<std::string> QtPromptService::AskText(const common::InputRequest& request) {
+std::optional<std::string> QtPromptService::askTextHere(const common::InputRequest& request) {
     bool ok = false;
-    const QString text =
-        QInputDialog::getText(QApplication::activeWindow(), QString::fromStdString(request.Caption),
-                              QString::fromStdString(request.Prompt), QLineEdit::Normal,
-                              QString::fromStdString(request.DefaultText), &ok);
+    const QString text = QInputDialog::getText(
+        QApplication::activeWindow(), FromAnsi(request.Caption), FromAnsi(request.Prompt),
+        QLineEdit::Normal, FromAnsi(request.DefaultText), &ok);
     if (!ok)
         return std::nullopt;
-    return text.toStdString();
+    return ToAnsi(text);
 }
 
 } // namespace lx::ui

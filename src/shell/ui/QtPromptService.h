@@ -9,6 +9,10 @@ class QtPromptService final : public common::PromptService {
 public:
     common::PromptButton ShowMessage(const common::MessageRequest& request) override;
     std::optional<std::string> AskText(const common::InputRequest& request) override;
+
+private:
+    static common::PromptButton showMessageHere(const common::MessageRequest& request);
+    static std::optional<std::string> askTextHere(const common::InputRequest& request);
 };
 
 } // namespace lx::ui

@@ -1,0 +1,25 @@
+#pragma once
+// Restoring one backup file, without touching the window: it runs on the page's worker thread,
+// and the page shows what it reports once it is done.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lx::backup::ui {
+
+struct RestoreOutcome {
+    bool Restored = false;
+    // Errors the archive reported on its way, in order (shown as the archive shows them).
+    std::vector<std::string> ArchiveMessages;
+    // The text of an error the archive raised ("Cannot read archive", "Invalid archive type").
+    std::optional<std::string> RaisedError;
+};
+
+// A ".bck" is turned back from its stored form in place, imported and stored again; it counts as
+// restored when the import succeeded. When it did not, the file ends byte for byte as it was,
+// last write time included. A ".bcr" is unpacked to the paths its entries were stored under,
+// replacing what is there. Any other file is not restored. The backup file is never deleted here.
+RestoreOutcome RestoreBackupWork(const std::string& windowsPath);
+
+} // namespace lx::backup::ui

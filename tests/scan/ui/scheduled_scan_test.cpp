@@ -113,7 +113,10 @@ TEST_F(ScheduledScanTest, ReportOnlyScanWritesTheResultFileWithoutConfigurationL
     ASSERT_NE(results, nullptr);
     ASSERT_EQ(results->lstFiles->rowCount(), 1);
     EXPECT_EQ(results->lstFiles->item(0, 2)->text(), "Scan Only");
-    EXPECT_EQ(results->lstFiles->item(0, 3)->text().toInt(), static_cast<int>(lines->size()) - 1);
+    // Both views found the same entry: one error by section and description.
+    EXPECT_EQ(results->lstFiles->item(0, 3)->text().toStdString(),
+              std::to_string(common::CountResultErrors(*lines)));
+    EXPECT_GE(common::CountResultErrors(*lines), 1u);
 }
 
 TEST_F(ScheduledScanTest, ScanAndFixRepairsAfterTheConfirmationAndWritesNoResultFile) {

@@ -1,6 +1,7 @@
 #include "platform/system/WindowsLauncher.h"
 
 #include "platform/system/CommandLine.h"
+#include "platform/win32/RegistryApi.h"
 #include "platform/text/Encoding.h"
 
 #include <cctype>
@@ -121,6 +122,10 @@ LaunchPlan WindowsLauncher::forRegedit() const {
         return plan;
     }
     plan.request.argv = {program.string(), "--machine", services_.files().machineDir().string()};
+    // The editor reads the hive files: what this program just wrote (its "LastKey" above all)
+    // must be on disk before it starts.
+    for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_USERS})
+        RegFlushKey(root);
     return plan;
 }
 

@@ -133,6 +133,10 @@ void writeUserHive(DemoBuilder& b) {
     const std::string home = b.profile();
     const std::string suite = "C:\\Program Files\\Demo Suite";
 
+    // The registry editor has run once: it remembers where it was.
+    B::sz(b.hkcu("Software\\Microsoft\\Windows\\CurrentVersion\\Applets\\Regedit"), "LastKey",
+          "Computer\\HKEY_LOCAL_MACHINE\\SOFTWARE");
+
     RegKey& console = b.hkcu("Console");
     B::sz(console, "FaceName", "Lucida Console");
     B::dword(console, "FontSize", 0x000e0000);

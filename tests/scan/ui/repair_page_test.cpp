@@ -9,7 +9,6 @@
 #include "scan/ui/FixErrorDialog.h"
 #include "scan/ui/ResultsView.h"
 
-#include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
@@ -109,19 +108,14 @@ TEST_F(RepairPageTest, FixWritesBothBackupsAndDeletesInTheViewItWasFoundIn) {
     EXPECT_EQ(page.CurrentView(), TframeScanforRegistryErrors::Page1);
     EXPECT_TRUE(page.Displayed().empty());
     EXPECT_EQ(common::ScanProblems().Count(), 0u);
-    QDir(QString::fromStdString(
-             (std::filesystem::path(LUMIVEX_BINARY_DIR) / "screenshots").string()))
-        .mkpath(".");
-    page.grab().save(QString::fromStdString(
-        (std::filesystem::path(LUMIVEX_BINARY_DIR) / "screenshots" / "fix_dialog_end.png")
             .string()));
 
-    // Yes restarts; No closes.
-    int restarts = 0;
-    dialog.Restart = [&] { ++restarts; };
-    dialog.YesButton()->click();
-    EXPECT_EQ(restarts, 1);
-    EXPECT_TRUE(dialog.isHidden());
+            // Yes restarts; No closes.
+            int restarts = 0;
+            dialog.Restart = [&] { ++restarts; };
+            dialog.YesButton()->click();
+            EXPECT_EQ(restarts, 1);
+            EXPECT_TRUE(dialog.isHidden());
 }
 
 TEST_F(RepairPageTest, UntickedProblemsStayAndNoLeavesEverything) {

@@ -1,0 +1,131 @@
+// A timed run of the scan page against the engine on a demo machine: the page's scan (with the
+// interactive pauses it keeps: 2 ms every 7 entries, 300 ms between sections, 2 s at the end)
+// and the same sixteen sections run by the engine alone without any pause. Prints both times,
+// the pauses the page is meant to add, and the page's own overhead.
+//
+//   scan_page_timing [--scale N] [--machine DIR]
+
+#include "Common/NotifyDispatcher.h"
+#include "Common/ScanNotify.h"
+#include "Common/ScanSectionTable.h"
+#include "Common/ScanState.h"
+#include "Common/ScriptedPromptService.h"
+#include "Common/scanners/filepath/FilePathScanners.h"
+#include "Common/scanners/other/OtherScanners.h"
+#include "platform/demo/DemoMachine.h"
+#include "scan/ui/ScanPage.h"
+#include "scan/ui/ScanPages.h"
+#include "shell/ui/ActiveFrame.h"
+#include "shell/ui/LumivexSession.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+double engineSeconds() {
+    using namespace lx::common;
+    ScanProblems().Clear();
+    VisitedCounter() = 0;
+    PauseDivisor() = 0;
+    const auto previous = CurrentNotifyDispatcher();
+    SetNotifyDispatcher(std::make_shared<DirectDispatcher>());
+    SetNotifyTarget(nullptr);
+    const auto start = Clock::now();
+    for (const ScanSectionRow& row : kScanSectionRows) {
+        auto scanner =
+            IsFilePathSection(row.Id) ? CreateFilePathScanner(row.Id) : CreateOtherScanner(row.Id);
+        scanner->Resume();
+        while (!scanner->WaitFor(std::chrono::milliseconds(50))) {
+        }
+    }
+    const double elapsed = seconds(Clock::now() - start);
+    SetNotifyDispatcher(previous);
+    ScanProblems().Clear();
+    return elapsed;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    int scale = 1;
+    std::filesystem::path dir;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string arg = argv[i];
+        if (arg == "--scale")
+            scale = std::stoi(argv[i + 1]);
+        else if (arg == "--machine")
+            dir = argv[i + 1];
+    }
+    bool made = false;
+    if (dir.empty()) {
+        dir = std::filesystem::temp_directory_path() /
+              ("lumivex-scan-timing-" + std::to_string(::getpid()));
+        lx::platform::demo::DemoOptions options;
+        options.scale = scale;
+        const auto result = lx::platform::demo::createDemoMachine(dir, options);
+        if (!result.ok) {
+            std::fprintf(stderr, "scan_page_timing: %s\n", result.error.c_str());
+            return 2;
+        }
+        made = true;
+    }
+    auto prompts = std::make_shared<lx::common::ScriptedPromptService>();
+    lx::common::SetPrompts(prompts);
+
+    lx::ui::MainServices services;
+    lx::scan::ui::RegisterScanPages(services);
+    lx::ui::StartOptions start;
+    start.MachineDir = dir;
+    start.SplashMs = 0;
+    int exitCode = 0;
+    auto session = lx::ui::LumivexSession::Start(start, exitCode, services);
+    if (!session)
+        return 2;
+    auto* page = dynamic_cast<lx::scan::ui::TframeScanforRegistryErrors*>(
+        lx::ui::TNVLXActiveFrame::ShowPage(lx::scan::ui::kScanPageIndex));
+    if (!page)
+        return 2;
+    page->StartScanClick();
+    const auto t0 = Clock::now();
+    while (page->ScanRunning())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const double window = seconds(Clock::now() - t0);
+    const int visited = lx::common::VisitedCounter().load();
+    const int found = page->FoundCount();
+
+    const double engine = engineSeconds();
+    const int sections = static_cast<int>(lx::common::kScanSectionRows.size());
+    const double throttle = (visited / 7) * 0.002;
+    const double pauses = (sections - 1) * 0.3 + 2.0 + throttle;
+    const double budget = (engine + pauses) * 1.2;
+    std::printf("demo machine scale %d: %d entries visited, %d problems\n", scale, visited, found);
+    std::printf("engine alone, no pauses:        %7.3f s\n", engine);
+    std::printf("prescribed pauses:              %7.3f s (sections %.1f s, end 2.0 s, "
+                "throttle %.3f s)\n",
+                pauses, (sections - 1) * 0.3, throttle);
+    std::printf("scan page in the window:        %7.3f s\n", window);
+    std::printf("page overhead:                  %7.3f s (%.1f%% of engine + pauses)\n",
+                window - engine - pauses, 100.0 * (window - engine - pauses) / (engine + pauses));
+    std::printf("goal (engine + pauses + 20%%):   %7.3f s: %s\n", budget,
+                window <= budget ? "met" : "MISSED");
+    session.reset();
+    if (made) {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    return window <= budget ? 0 : 1;
+}

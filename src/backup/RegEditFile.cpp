@@ -47,33 +47,34 @@ bool isPlainString(const std::string& data) {
 
 void appendValue(std::string& out, const RegValue& v) {
     const std::size_t start = out.size();
-    if (v.name.empty()) {
+    if (v.name().empty()) {
         out += '@';
     } else {
         out += '"';
-        AppendEscaped(out, v.name);
+        AppendEscaped(out, v.name());
         out += '"';
     }
     out += '=';
     const std::size_t lineSoFar = utf16Length(std::string_view(out).substr(start));
-    if (v.type == REG_SZ && (v.data.empty() || isPlainString(v.data))) {
+    const std::string data = v.data();
+    if (v.type() == REG_SZ && (data.empty() || isPlainString(data))) {
         out += '"';
-        if (!v.data.empty())
+        if (!data.empty())
             AppendEscaped(out, text::utf16ToUtf8(text::bytesToUtf16(
-                                   std::string_view(v.data).substr(0, v.data.size() - 2))));
+                                   std::string_view(data).substr(0, data.size() - 2))));
         out += "\"\r\n";
-    } else if (v.type == REG_DWORD && v.data.size() == 4) {
+    } else if (v.type() == REG_DWORD && data.size() == 4) {
         DWORD d = 0;
-        std::memcpy(&d, v.data.data(), 4);
+        std::memcpy(&d, data.data(), 4);
         char digits[24];
         std::snprintf(digits, sizeof digits, "dword:%08x\r\n", d);
         out += digits;
-    } else if (v.type == REG_BINARY) {
-        AppendHexList(out, lineSoFar, "hex", v.data, false);
+    } else if (v.type() == REG_BINARY) {
+        AppendHexList(out, lineSoFar, "hex", data, false);
     } else {
         char word[24];
-        std::snprintf(word, sizeof word, "hex(%x)", v.type);
-        AppendHexList(out, lineSoFar, word, v.data, false);
+        std::snprintf(word, sizeof word, "hex(%x)", v.type());
+        AppendHexList(out, lineSoFar, word, data, false);
     }
 }
 

@@ -123,7 +123,7 @@ public:
             return {{"<missing>", {0xFFFFFFFFu, {}}}};
         for (DWORD i = 0;; ++i)
             if (registry_->enumValue(h, i, [&](const platform::RegValue& v) {
-                    out.push_back({v.name, {v.type, v.data}});
+                    out.push_back({std::string(v.name()), {v.type(), v.data()}});
                     return ERROR_SUCCESS;
                 }) != ERROR_SUCCESS)
                 break;

@@ -13,8 +13,9 @@ namespace {
 
 constexpr std::string_view kSignature = "WINE REGISTRY Version 2";
 constexpr std::string_view kRelativeTo = ";; All keys relative to ";
-// Drop parsed pages of a mapped file in steps of this size.
-constexpr std::ptrdiff_t kReleaseStep = 8 << 20;
+// Drop parsed pages of a mapped file in steps of this size: small, so that the text adds little
+// to the memory a load needs, even for a small file.
+constexpr std::ptrdiff_t kReleaseStep = 256 << 10;
 // Up to this many values per key, duplicates are found by a linear search.
 constexpr std::size_t kLinearValues = 64;
 
@@ -73,7 +74,7 @@ char upper(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
 }
 
-bool sameName(const std::string& a, const std::string& b) {
+bool sameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -85,7 +86,7 @@ bool sameName(const std::string& a, const std::string& b) {
 }
 
 // A key name against a path part still in UTF-16.
-bool sameName(const std::string& name, std::u16string_view part) {
+bool sameName(std::string_view name, std::u16string_view part) {
     for (char16_t u : part)
         if (u >= 0x80)
             return text::equalsNoCase(name, text::utf16ToUtf8(part));
@@ -99,7 +100,7 @@ bool sameName(const std::string& name, std::u16string_view part) {
 
 // A cheap case-blind fingerprint of a name: its length and its first and last eight bytes
 // with the case bit set. Equal names (ignoring case) always get equal fingerprints.
-std::uint32_t quickHash(const std::string& name) {
+std::uint32_t quickHash(std::string_view name) {
     constexpr std::uint64_t kCaseBits = 0x2020202020202020ULL;
     std::uint64_t head = 0, tail = 0;
     std::size_t n = name.size();
@@ -206,6 +207,8 @@ HiveLoadResult HiveReader::parse(RegKey& root, RootSection& rootSection) {
             }
         }
         finishSection();
+        for (RegKey* k : stack_)
+            k->shrinkSubKeys();
     } catch (const Failure& f) {
         result.line = lineNo_;
         result.error = fileName_ + ":" + std::to_string(lineNo_) + ": " + f.what;
@@ -274,6 +277,9 @@ void HiveReader::startSection() {
     while (depth < parts_.size() && depth + 1 < stack_.size() &&
            sameName(stack_[depth + 1]->name(), parts_[depth]))
         ++depth;
+    // Files list keys depth first: the keys left behind are most likely complete.
+    for (std::size_t i = depth + 1; i < stack_.size(); ++i)
+        stack_[i]->shrinkSubKeys();
     stack_.resize(depth + 1);
     for (std::size_t i = depth; i < parts_.size(); ++i)
         stack_.push_back(&stack_.back()->addSubKey(unitsToUtf8(parts_[i])));
@@ -296,14 +302,13 @@ void HiveReader::finishSection() {
     if (key_ == root_)
         rootSection_->lastWrite = key_->lastWrite;
     if (key_->values().empty()) {
-        // Exactly sized: a hive holds millions of values.
-        key_->assignValues(std::vector<RegValue>(std::make_move_iterator(values_.begin()),
-                                                 std::make_move_iterator(values_.end())));
+        // A copy is exactly sized: a hive holds millions of values.
+        key_->assignValues(values_);
     } else {
-        for (RegValue& v : values_)
-            key_->setValue(v.name, v.type, std::move(v.data));
+        for (RegValue v : values_)
+            key_->setValue(v.name(), v.type(), v.data());
     }
-    values_.clear();
+    values_.truncate();
     valueHashes_.clear();
     valueIndex_.clear();
     key_ = nullptr;
@@ -323,7 +328,7 @@ void HiveReader::parseKeyOption() {
         p += 8;
         std::string className = unitsToUtf8(decode(p, '"', "Malformed option"));
         expectLineEnd(p, "Malformed option");
-        key_->className = std::move(className);
+        key_->setClassName(std::move(className));
     } else if (startsWith(p, lineEnd_, "#link") && skipSpace(p + 5, lineEnd_) == lineEnd_) {
         key_->isLink = true;
     } else if (startsWith(p, lineEnd_, "#access=")) {
@@ -336,7 +341,7 @@ void HiveReader::parseKeyOption() {
         expectLineEnd(p, "Malformed option");
         key_->grantedAccess = static_cast<REGSAM>(access);
     } else {
-        key_->otherOptions.emplace_back(p, static_cast<std::size_t>(lineEnd_ - p));
+        key_->addOtherOption(std::string(p, static_cast<std::size_t>(lineEnd_ - p)));
     }
 }
 
@@ -347,19 +352,19 @@ void HiveReader::expectLineEnd(const char* p, const char* what) {
 
 void HiveReader::parseValue() {
     const char* p = skipSpace(lineBegin_, lineEnd_);
-    // Parsed in place at the end of the key's list: no copy on the way there.
-    RegValue& value = values_.emplace_back();
+    // The name is copied out: hex data may run on over lines whose pages are given back.
     if (*p == '@') {
         ++p;
+        name_.clear();
     } else {
         ++p;
         // Plain ASCII names (the usual case) are taken as they stand.
         const char* q = findSpecial(p, lineEnd_, '"', '\\');
         if (q < lineEnd_ && *q == '"') {
-            value.name.assign(p, q);
+            name_.assign(p, q);
             p = q + 1;
         } else {
-            value.name = unitsToUtf8(decode(p, '"', "Malformed value name"));
+            name_ = unitsToUtf8(decode(p, '"', "Malformed value name"));
         }
     }
     p = skipSpace(p, lineEnd_);
@@ -367,57 +372,57 @@ void HiveReader::parseValue() {
         fail("Malformed value name");
     p = skipSpace(p + 1, lineEnd_);
 
+    DWORD type;
+    bool narrow = false;
     if (p < lineEnd_ && *p == '"') {
-        value.type = REG_SZ;
-        parseStringData(++p, value.data);
+        type = REG_SZ;
+        narrow = parseStringData(++p);
     } else if (startsWith(p, lineEnd_, "str:\"")) {
-        value.type = REG_SZ;
+        type = REG_SZ;
         p += 5;
-        parseStringData(p, value.data);
+        narrow = parseStringData(p);
     } else if (startsWith(p, lineEnd_, "str(") || startsWith(p, lineEnd_, "hex(")) {
         bool isString = *p == 's';
         p += 4;
-        std::uint64_t type;
-        if (!parseHexNumber(p, lineEnd_, 8, type) || !startsWith(p, lineEnd_, "):"))
+        std::uint64_t number;
+        if (!parseHexNumber(p, lineEnd_, 8, number) || !startsWith(p, lineEnd_, "):"))
             fail("Malformed value");
         p += 2;
-        value.type = static_cast<DWORD>(type);
+        type = static_cast<DWORD>(number);
         if (isString) {
             if (p == lineEnd_ || *p != '"')
                 fail("Malformed value");
-            parseStringData(++p, value.data);
+            narrow = parseStringData(++p);
         } else {
-            parseHexData(p, value.data);
+            parseHexData(p);
         }
     } else if (startsWith(p, lineEnd_, "hex:")) {
-        value.type = REG_BINARY;
+        type = REG_BINARY;
         p += 4;
-        parseHexData(p, value.data);
+        parseHexData(p);
     } else if (startsWith(p, lineEnd_, "dword:")) {
-        value.type = REG_DWORD;
+        type = REG_DWORD;
         p += 6;
         std::uint64_t dw;
         if (!parseHexNumber(p, lineEnd_, 8, dw))
             fail("Malformed value");
         expectLineEnd(p, "Malformed value");
-        value.data.resize(4);
+        data_.resize(4);
         for (int i = 0; i < 4; ++i)
-            value.data[static_cast<std::size_t>(i)] = static_cast<char>((dw >> (8 * i)) & 0xff);
+            data_[static_cast<std::size_t>(i)] = static_cast<char>((dw >> (8 * i)) & 0xff);
     } else {
         fail("Malformed value");
     }
-    settleLastValue();
+    addValue(name_, type, narrow);
 }
 
-void HiveReader::parseStringData(const char*& p, std::string& data) {
-    // Plain ASCII up to the closing quote is widened straight into UTF-16LE.
+bool HiveReader::parseStringData(const char*& p) {
+    // Plain ASCII up to the closing quote is taken as it stands, a byte per unit.
     const char* q = findSpecial(p, lineEnd_, '"', '\\');
+    bool narrow = true;
     if (q < lineEnd_ && *q == '"') {
-        auto n = static_cast<std::size_t>(q - p);
-        data.assign(2 * n + 2, '\0');
-        char* d = data.data();
-        for (std::size_t i = 0; i < n; ++i)
-            d[2 * i] = p[i];
+        data_.assign(p, q);
+        data_.push_back('\0');
         p = q + 1;
     } else {
         // Escapes or UTF-8: decode on from where the plain part ends.
@@ -433,18 +438,28 @@ void HiveReader::parseStringData(const char*& p, std::string& data) {
             fail("Invalid UTF-8");
         if (d != Decode::Ok)
             failUnterminated("Malformed value");
-        assignTerminatedLe(data, {units_.data(), static_cast<std::size_t>(out - units_.data())});
+        std::u16string_view units(units_.data(), static_cast<std::size_t>(out - units_.data()));
+        narrow = std::all_of(units.begin(), units.end(), [](char16_t u) { return u < 0x100; });
+        if (narrow) {
+            data_.resize(units.size() + 1);
+            for (std::size_t i = 0; i < units.size(); ++i)
+                data_[i] = static_cast<char>(units[i]);
+            data_.back() = '\0';
+        } else {
+            assignTerminatedLe(data_, units);
+        }
     }
     expectLineEnd(p, "Malformed value");
+    return narrow;
 }
 
-void HiveReader::parseHexData(const char*& p, std::string& data) {
-    scratch_.clear();
+void HiveReader::parseHexData(const char*& p) {
+    data_.clear();
     for (;;) {
         // At most one byte per two characters of the line.
-        std::size_t at = scratch_.size();
-        scratch_.resize(at + static_cast<std::size_t>(lineEnd_ - p) / 2 + 1);
-        char* out = scratch_.data() + at;
+        std::size_t at = data_.size();
+        data_.resize(at + static_cast<std::size_t>(lineEnd_ - p) / 2 + 1);
+        char* out = data_.data() + at;
         for (;;) {
             // The usual "xx," first.
             unsigned hi, lo;
@@ -469,7 +484,7 @@ void HiveReader::parseHexData(const char*& p, std::string& data) {
             if (p < lineEnd_ && *p == ',')
                 p = skipSpace(p + 1, lineEnd_);
         }
-        scratch_.resize(static_cast<std::size_t>(out - scratch_.data()));
+        data_.resize(static_cast<std::size_t>(out - data_.data()));
         if (p == lineEnd_)
             break;
         if (*p != '\\')
@@ -479,19 +494,25 @@ void HiveReader::parseHexData(const char*& p, std::string& data) {
             fail("Unexpected end of file");
         p = lineBegin_;
     }
-    data.assign(scratch_);
 }
 
-void HiveReader::settleLastValue() {
+void HiveReader::addValue(std::string_view name, DWORD type, bool narrow) {
+    if (narrow && !isStringType(type)) {
+        // "str(4):..." and the like: only string types are held a byte per unit.
+        std::string wide(data_.size() * 2, '\0');
+        for (std::size_t i = 0; i < data_.size(); ++i)
+            wide[2 * i] = data_[i];
+        data_ = std::move(wide);
+        narrow = false;
+    }
     // A name given twice keeps its first place and spelling and its last data, as Wine's reader
     // does.
-    std::size_t last = values_.size() - 1;
-    RegValue& value = values_[last];
-    std::uint32_t hash = quickHash(value.name);
-    std::size_t found = last;
+    const std::size_t last = values_.size();
+    const std::uint32_t hash = quickHash(name);
+    std::size_t found = RegValueList::npos;
     if (valueIndex_.empty() && last < kLinearValues) {
         for (std::size_t i = 0; i < last; ++i) {
-            if (valueHashes_[i] == hash && sameName(values_[i].name, value.name)) {
+            if (valueHashes_[i] == hash && sameName(values_[i].name(), name)) {
                 found = i;
                 break;
             }
@@ -499,16 +520,23 @@ void HiveReader::settleLastValue() {
     } else {
         if (valueIndex_.empty()) {
             for (std::size_t i = 0; i < last; ++i)
-                valueIndex_.emplace(text::asciiUpper(values_[i].name), i);
+                valueIndex_.emplace(text::asciiUpper(values_[i].name()), i);
         }
-        found = valueIndex_.emplace(text::asciiUpper(value.name), last).first->second;
+        auto [at, added] = valueIndex_.emplace(text::asciiUpper(name), last);
+        if (!added)
+            found = at->second;
     }
-    if (found < last) {
-        values_[found].type = value.type;
-        values_[found].data = std::move(value.data);
-        values_.pop_back();
+    if (found != RegValueList::npos) {
+        if (narrow)
+            values_.replaceStored(found, type, data_, true);
+        else
+            values_.replace(found, type, data_);
         return;
     }
+    if (narrow)
+        values_.appendStored(name, type, data_, true);
+    else
+        values_.append(name, type, data_);
     valueHashes_.push_back(hash);
 }
 

@@ -46,9 +46,10 @@ private:
     void finishSection();
     void parseKeyOption();
     void parseValue();
-    void parseStringData(const char*& p, std::string& data);
-    void parseHexData(const char*& p, std::string& data);
-    void settleLastValue();
+    // Both leave the data in data_; strings say whether it is one byte per unit.
+    bool parseStringData(const char*& p);
+    void parseHexData(const char*& p);
+    void addValue(std::string_view name, DWORD type, bool narrow);
     void expectLineEnd(const char* p, const char* what);
     void setTime(RegKey* key, FileTime t);
 
@@ -72,7 +73,7 @@ private:
     FileTime lineTime_ = 0;
     bool hasTime_ = false;
     FileTime time_ = 0;
-    std::vector<RegValue> values_;
+    RegValueList values_;
     std::vector<std::uint32_t> valueHashes_; // of the upper-case names, to skip most compares
     std::unordered_map<std::string, std::size_t> valueIndex_; // upper-case name -> index
 
@@ -80,7 +81,8 @@ private:
     std::vector<RegKey*> stack_;
     std::vector<std::u16string_view> parts_;
     std::u16string units_;
-    std::string scratch_;
+    std::string name_; // the name of the value being read
+    std::string data_; // a value's data being read
 };
 
 } // namespace lx::platform::hive

@@ -142,10 +142,10 @@ static HiveLoadResult loadInto(std::string_view text, RegKey& mount, const std::
     mount.replaceContentsWith(*staging);
     if (root.present)
         mount.lastWrite = root.lastWrite;
-    mount.className = std::move(staging->className);
+    mount.setClassName(staging->className());
     mount.isLink = staging->isLink;
     mount.grantedAccess = staging->grantedAccess;
-    mount.otherOptions = std::move(staging->otherOptions);
+    mount.setOtherOptions(staging->otherOptions());
     return result;
 }
 

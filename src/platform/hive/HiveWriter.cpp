@@ -41,18 +41,9 @@ char* putDecimal(char* d, std::uint32_t v) {
     return d;
 }
 
-unsigned unitAt(const std::string& data, std::size_t i) {
-    return static_cast<unsigned char>(data[2 * i]) |
-           (static_cast<unsigned>(static_cast<unsigned char>(data[2 * i + 1])) << 8);
-}
-
-bool isStringType(DWORD type) {
-    return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
-}
-
 bool needsOwnLine(const RegKey& key, bool hasChildren) {
-    return !key.values().empty() || !hasChildren || !key.className.empty() || key.isLink ||
-           key.grantedAccess != KEY_ALL_ACCESS || !key.otherOptions.empty();
+    return !key.values().empty() || !hasChildren || !key.className().empty() || key.isLink ||
+           key.grantedAccess != KEY_ALL_ACCESS || !key.otherOptions().empty();
 }
 
 } // namespace
@@ -148,9 +139,9 @@ void HiveWriter::writeKeyHeader(const RegKey& key) {
     *d++ = '\n';
     commit(d);
 
-    if (!key.className.empty()) {
+    if (!key.className().empty()) {
         name_.assign("#class=\"");
-        appendEscapedName(name_, key.className, '"', '"');
+        appendEscapedName(name_, key.className(), '"', '"');
         name_.append("\"\n");
         append(name_);
     }
@@ -163,7 +154,7 @@ void HiveWriter::writeKeyHeader(const RegKey& key) {
         *d++ = '\n';
         commit(d);
     }
-    for (const std::string& option : key.otherOptions) {
+    for (const std::string& option : key.otherOptions()) {
         // Kept as read; a line break inside would split the option, so it cannot stay.
         name_.clear();
         if (option.empty() || option[0] != '#')
@@ -179,30 +170,30 @@ void HiveWriter::writeKeyHeader(const RegKey& key) {
 
 void HiveWriter::writeValue(const RegValue& value) {
     std::size_t column;
-    if (value.name.empty()) {
+    if (value.name().empty()) {
         append("@=");
         column = 2;
     } else {
         name_.assign("\"");
-        appendEscapedName(name_, value.name, '"', '"');
+        appendEscapedName(name_, value.name(), '"', '"');
         name_.append("\"=");
         append(name_);
         column = name_.size();
     }
 
-    const std::string& data = value.data;
-    if (isStringType(value.type) && data.size() >= 2 && data.size() % 2 == 0 &&
-        data[data.size() - 1] == 0 && data[data.size() - 2] == 0) {
+    const std::size_t size = value.dataSize();
+    if (isStringType(value.type()) && size >= 2 && size % 2 == 0 && value.unit(size / 2 - 1) == 0) {
         // Only properly terminated strings are written as strings.
-        if (value.type != REG_SZ)
-            append(value.type == REG_EXPAND_SZ ? "str(2):\"" : "str(7):\"");
+        if (value.type() != REG_SZ)
+            append(value.type() == REG_EXPAND_SZ ? "str(2):\"" : "str(7):\"");
         else
             append("\"");
-        writeString(data, data.size() / 2 - 1);
+        writeString(value, size / 2 - 1);
         append("\"\n");
         return;
     }
-    if (value.type == REG_DWORD && data.size() == 4) {
+    const std::string_view data = value.stored();
+    if (value.type() == REG_DWORD && data.size() == 4) {
         std::uint32_t dw = 0;
         for (int i = 3; i >= 0; --i)
             dw = (dw << 8) | static_cast<unsigned char>(data[static_cast<std::size_t>(i)]);
@@ -216,35 +207,43 @@ void HiveWriter::writeValue(const RegValue& value) {
     writeHex(value, column);
 }
 
-void HiveWriter::writeString(const std::string& data, std::size_t units) {
+void HiveWriter::writeString(const RegValue& value, std::size_t units) {
     constexpr std::size_t kBatch = 4096;
+    const auto* narrow = reinterpret_cast<const unsigned char*>(value.stored().data());
     for (std::size_t at = 0; at < units; at += kBatch) {
         std::size_t end = std::min(units, at + kBatch);
         char* d = room((end - at) * kMaxEscapedUnit);
-        d = escapeUnits(
-            d, at, end, units, [&](std::size_t i) { return unitAt(data, i); }, '"', '"');
+        if (value.narrow())
+            d = escapeUnits(
+                d, at, end, units, [&](std::size_t i) { return unsigned{narrow[i]}; }, '"', '"');
+        else
+            d = escapeUnits(
+                d, at, end, units, [&](std::size_t i) { return value.unit(i); }, '"', '"');
         commit(d);
     }
 }
 
 void HiveWriter::writeHex(const RegValue& value, std::size_t column) {
     char* d = room(24);
-    if (value.type == REG_BINARY) {
+    if (value.type() == REG_BINARY) {
         std::memcpy(d, "hex:", 4);
         d += 4;
         column += 4;
     } else {
         char* start = d;
         std::memcpy(d, "hex(", 4);
-        d = putHex32(d + 4, value.type, false);
+        d = putHex32(d + 4, value.type(), false);
         *d++ = ')';
         *d++ = ':';
         column += static_cast<std::size_t>(d - start);
     }
     commit(d);
 
-    const auto* bytes = reinterpret_cast<const unsigned char*>(value.data.data());
-    std::size_t n = value.data.size();
+    // Not a terminated string: written as the bytes Windows holds.
+    const std::string wide = value.narrow() ? value.data() : std::string();
+    const std::string_view data = value.narrow() ? std::string_view(wide) : value.stored();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
+    std::size_t n = data.size();
     constexpr std::size_t kBatch = 4096;
     for (std::size_t at = 0; at < n; at += kBatch) {
         std::size_t end = std::min(n, at + kBatch);

@@ -30,7 +30,7 @@ private:
     void writeKeyHeader(const RegKey& key);
     void writeValue(const RegValue& value);
     void writeHex(const RegValue& value, std::size_t column);
-    void writeString(const std::string& data, std::size_t units);
+    void writeString(const RegValue& value, std::size_t units);
 
     Sink sink_;
     std::unique_ptr<char[]> buf_;

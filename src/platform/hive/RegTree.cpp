@@ -64,7 +64,7 @@ RegKey& RegKey::addSubKey(std::string_view name, bool* created) {
     }
     auto key = std::make_shared<RegKey>(std::string(name), this);
     RegKey& ref = *key;
-    subKeys_.insert(subKeys_.begin() + static_cast<std::ptrdiff_t>(i), std::move(key));
+    subKeys_.insert(i, std::move(key));
     if (created)
         *created = true;
     return ref;
@@ -74,8 +74,7 @@ std::shared_ptr<RegKey> RegKey::removeSubKey(std::string_view name) {
     size_t i = lowerBound(name);
     if (i >= subKeys_.size() || !text::equalsNoCase(subKeys_[i]->name_, name))
         return nullptr;
-    std::shared_ptr<RegKey> key = std::move(subKeys_[i]);
-    subKeys_.erase(subKeys_.begin() + static_cast<std::ptrdiff_t>(i));
+    std::shared_ptr<RegKey> key = subKeys_.take(i);
     key->markDeleted();
     return key;
 }
@@ -86,45 +85,27 @@ bool RegKey::adoptSubKey(std::shared_ptr<RegKey> key) {
         return false;
     key->parent_ = this;
     key->deleted_ = false;
-    subKeys_.insert(subKeys_.begin() + static_cast<std::ptrdiff_t>(i), std::move(key));
+    subKeys_.insert(i, std::move(key));
     return true;
 }
 
-const RegValue* RegKey::findValue(std::string_view name) const {
-    // Names are distinct ignoring case, so starting anywhere finds the same value.
-    const size_t n = values_.size();
-    size_t start = valueHint_.load(std::memory_order_relaxed);
-    if (start >= n)
-        start = 0;
-    for (size_t k = 0, i = start; k < n; ++k, i = i + 1 == n ? 0 : i + 1) {
-        if (text::equalsNoCase(values_[i].name, name)) {
-            valueHint_.store(static_cast<std::uint32_t>(i + 1), std::memory_order_relaxed);
-            return &values_[i];
-        }
-    }
-    return nullptr;
+std::optional<RegValue> RegKey::findValue(std::string_view name) const {
+    const size_t i = values_.find(name);
+    if (i == RegValueList::npos)
+        return std::nullopt;
+    return values_[i];
 }
 
-RegValue& RegKey::setValue(std::string_view name, DWORD type, std::string data) {
-    for (RegValue& v : values_) {
-        if (text::equalsNoCase(v.name, name)) {
-            v.type = type;
-            v.data = std::move(data);
-            return v;
-        }
-    }
-    values_.push_back(RegValue{std::string(name), type, std::move(data)});
-    return values_.back();
+void RegKey::setValue(std::string_view name, DWORD type, std::string_view data) {
+    values_.set(name, type, data);
 }
 
 bool RegKey::removeValue(std::string_view name) {
-    for (auto it = values_.begin(); it != values_.end(); ++it) {
-        if (text::equalsNoCase(it->name, name)) {
-            values_.erase(it);
-            return true;
-        }
-    }
-    return false;
+    const size_t i = values_.find(name);
+    if (i == RegValueList::npos)
+        return false;
+    values_.erase(i);
+    return true;
 }
 
 void RegKey::replaceContentsWith(RegKey& from) {
@@ -136,6 +117,38 @@ void RegKey::replaceContentsWith(RegKey& from) {
         k->parent_ = this;
     values_ = std::move(from.values_);
     from.values_.clear();
+}
+
+const std::string& RegKey::className() const {
+    static const std::string none;
+    return rare_ ? rare_->className : none;
+}
+
+const std::vector<std::string>& RegKey::otherOptions() const {
+    static const std::vector<std::string> none;
+    return rare_ ? rare_->otherOptions : none;
+}
+
+RegKey::Rare& RegKey::rare() {
+    if (!rare_)
+        rare_ = std::make_unique<Rare>();
+    return *rare_;
+}
+
+void RegKey::setClassName(std::string name) {
+    if (name.empty() && !rare_)
+        return;
+    rare().className = std::move(name);
+}
+
+void RegKey::setOtherOptions(std::vector<std::string> options) {
+    if (options.empty() && !rare_)
+        return;
+    rare().otherOptions = std::move(options);
+}
+
+void RegKey::addOtherOption(std::string option) {
+    rare().otherOptions.push_back(std::move(option));
 }
 
 void RegKey::markDeleted() {

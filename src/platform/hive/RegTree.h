@@ -3,11 +3,13 @@
 // hive of a machine ("\Registry\Machine", "\Registry\User\<SID>", ...); a hive file is the
 // sub-tree below its mount key. Not locked: the registry that owns a tree serialises access.
 
+#include "platform/hive/RegValue.h"
+#include "platform/hive/SubKeyList.h"
 #include "platform/win32/WinTypes.h"
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,12 +21,6 @@ using FileTime = std::uint64_t;
 FileTime fileTimeNow();
 FileTime fileTimeFromUnix(std::int64_t seconds);
 std::int64_t unixFromFileTime(FileTime t);
-
-struct RegValue {
-    std::string name; // UTF-8; empty is the default value
-    DWORD type = REG_NONE;
-    std::string data; // the bytes as Windows stores them: string types are UTF-16LE
-};
 
 class RegKey : public std::enable_shared_from_this<RegKey> {
 public:
@@ -38,7 +34,7 @@ public:
     std::string path() const;
 
     // Sub-keys, kept in case-insensitive name order (the enumeration order).
-    const std::vector<std::shared_ptr<RegKey>>& subKeys() const { return subKeys_; }
+    const SubKeyList& subKeys() const { return subKeys_; }
     RegKey* findSubKey(std::string_view name) const;
     // The existing sub-key of that name, or a new one.
     RegKey& addSubKey(std::string_view name, bool* created = nullptr);
@@ -48,15 +44,16 @@ public:
     // Inserts a detached key (for moves and hive loading); replaces nothing: false on a clash.
     bool adoptSubKey(std::shared_ptr<RegKey> key);
 
-    // Values, in creation order.
-    const std::vector<RegValue>& values() const { return values_; }
-    const RegValue* findValue(std::string_view name) const;
-    // Replaces the data of an existing value in place, else appends.
-    RegValue& setValue(std::string_view name, DWORD type, std::string data);
+    // Values, in creation order. A RegValue seen through them lasts until the values change.
+    const RegValueList& values() const { return values_; }
+    std::optional<RegValue> findValue(std::string_view name) const;
+    // Replaces the type and data of an existing value in place, else appends. `data` is as
+    // Windows stores it (string types UTF-16LE).
+    void setValue(std::string_view name, DWORD type, std::string_view data);
     bool removeValue(std::string_view name);
     void clearValues() { values_.clear(); }
     // Replaces all values at once; the caller guarantees the names are distinct (hive loading).
-    void assignValues(std::vector<RegValue> values) { values_ = std::move(values); }
+    void assignValues(RegValueList values) { values_ = std::move(values); }
 
     // Takes over `from`'s values and sub-keys (re-parented to this key); this key's own
     // sub-keys are unlinked and marked deleted. `from` is left empty.
@@ -64,26 +61,41 @@ public:
 
     // Attributes kept in hive files.
     FileTime lastWrite = 0;
-    std::string className;                 // "#class"
+    REGSAM grantedAccess = KEY_ALL_ACCESS; // "#access": what any handle may be granted
     bool isLink = false;                   // "#link": value "SymbolicLinkValue" names the target
     bool isVolatile = false;               // never saved
-    REGSAM grantedAccess = KEY_ALL_ACCESS; // "#access": what any handle may be granted
-    std::vector<std::string> otherOptions; // "#..." lines we do not know, kept as read
+
+private:
+    bool deleted_ = false; // beside the flags: keys are many, and padding adds up
+
+public:
+    // "#class"; empty when the key has none.
+    const std::string& className() const;
+    void setClassName(std::string name);
+    // "#..." lines we do not know, kept as read.
+    const std::vector<std::string>& otherOptions() const;
+    void setOtherOptions(std::vector<std::string> options);
+    void addOtherOption(std::string option);
 
     bool deleted() const { return deleted_; }
     void markDeleted();
+    // Drops spare room in the list of sub-keys, once no more are expected.
+    void shrinkSubKeys() { subKeys_.shrinkToFit(); }
 
 private:
     size_t lowerBound(std::string_view name) const;
 
     std::string name_;
     RegKey* parent_;
-    std::vector<std::shared_ptr<RegKey>> subKeys_;
-    std::vector<RegValue> values_;
-    // Where the last look-up by name ended: values are mostly read in order, which would
-    // otherwise cost a scan of the list per value. Readers share the key, hence atomic.
-    mutable std::atomic<std::uint32_t> valueHint_{0};
-    bool deleted_ = false;
+    SubKeyList subKeys_;
+    RegValueList values_;
+    // The attributes few keys have, kept apart: a hive holds hundreds of thousands of keys.
+    struct Rare {
+        std::string className;
+        std::vector<std::string> otherOptions;
+    };
+    Rare& rare();
+    std::unique_ptr<Rare> rare_;
 };
 
 } // namespace lx::platform

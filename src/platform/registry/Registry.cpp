@@ -241,10 +241,10 @@ std::shared_ptr<Registry::OpenKey> Registry::lookup(HKEY key, LONG& error) const
 LONG Registry::followLink(const RegKey& link, std::shared_ptr<RegKey>& out, int depth) const {
     if (depth > kMaxLinkDepth)
         return ERROR_BADKEY;
-    const RegValue* v = link.findValue("SymbolicLinkValue");
-    if (!v || v->type != REG_LINK)
+    const auto v = link.findValue("SymbolicLinkValue");
+    if (!v || v->type() != REG_LINK)
         return ERROR_FILE_NOT_FOUND;
-    std::string target = text::utf16ToUtf8(text::bytesToUtf16(v->data));
+    std::string target = text::utf16ToUtf8(text::bytesToUtf16(v->data()));
     while (!target.empty() && target.back() == '\0')
         target.pop_back();
     constexpr std::string_view prefix = "\\Registry\\";
@@ -284,7 +284,7 @@ LONG Registry::walk(std::shared_ptr<RegKey> start, const std::vector<std::string
             child->lastWrite = now;
             child->isVolatile = isVolatile;
             if (last) {
-                child->className = std::string(className);
+                child->setClassName(std::string(className));
                 child->isLink = createOptions & REG_OPTION_CREATE_LINK;
                 if (created)
                     *created = true;

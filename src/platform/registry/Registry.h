@@ -193,7 +193,7 @@ private:
     HKEY issue(std::shared_ptr<OpenKey> key);
     std::shared_ptr<const std::vector<ViewChild>> viewChildren(OpenKey& key) const;
     void addView32Children(const KeySide& side, std::vector<ViewChild>& out) const;
-    std::vector<const RegValue*> mergedValues(const OpenKey& key) const;
+    std::vector<RegValue> mergedValues(const OpenKey& key) const;
     // True when the handle shows its primary key's own sub-key list (no view list needed).
     bool showsOwnSubKeys(const OpenKey& key) const;
     // A change to `key`: wakes notifications and, when `saved` and the key is not volatile,

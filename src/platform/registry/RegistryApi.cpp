@@ -7,9 +7,11 @@
 #include "platform/registry/Registry.h"
 #include "platform/text/Encoding.h"
 
+#include <algorithm>
 #include <cstring>
 
 using lx::platform::Event;
+using lx::platform::isStringType;
 using lx::platform::KernelObjects;
 using lx::platform::Registry;
 using lx::platform::RegKey;
@@ -25,13 +27,22 @@ std::string fromAnsi(LPCSTR s) {
     return s ? lx::text::ansiToUtf8(s) : std::string();
 }
 
-bool isStringType(DWORD type) {
-    return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
+// The ANSI form of string data, the A calls' view of REG_SZ, REG_EXPAND_SZ and REG_MULTI_SZ:
+// written into `out` as far as `capacity` allows. Both return its full size in bytes; this one
+// takes text held a byte per unit, the next UTF-16LE.
+DWORD ansiFromNarrowData(std::string_view d, LPBYTE out, DWORD capacity) {
+    const auto n = static_cast<DWORD>(d.size());
+    const DWORD fits = std::min(n, capacity);
+    if (fits)
+        std::memcpy(out, d.data(), fits);
+    // Units below 0x80 are their own ANSI bytes; the few others are looked up.
+    for (DWORD i = 0; i < fits; ++i)
+        if (out[i] >= 0x80)
+            out[i] = static_cast<BYTE>(lx::text::unicodeToAnsiChar(out[i]));
+    return n;
 }
 
-// The ANSI form of UTF-16LE string data, the A calls' view of REG_SZ, REG_EXPAND_SZ and
-// REG_MULTI_SZ: written into `out` as far as `capacity` allows. Returns its full size in bytes.
-DWORD ansiFromUtf16Data(const std::string& d, LPBYTE out, DWORD capacity) {
+DWORD ansiFromUtf16Data(std::string_view d, LPBYTE out, DWORD capacity) {
     const auto* p = reinterpret_cast<const unsigned char*>(d.data());
     const size_t units = d.size() / 2;
     DWORD n = 0;
@@ -57,17 +68,19 @@ DWORD ansiFromUtf16Data(const std::string& d, LPBYTE out, DWORD capacity) {
 // ERROR_MORE_DATA with the needed size when the buffer is short.
 LONG copyData(const RegValue& v, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {
     if (lpType)
-        *lpType = v.type;
+        *lpType = v.type();
     if (!lpcbData)
         return lpData ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS;
     const DWORD capacity = lpData ? *lpcbData : 0;
     DWORD size;
-    if (isStringType(v.type)) {
-        size = ansiFromUtf16Data(v.data, lpData, capacity);
+    if (v.narrow()) {
+        size = ansiFromNarrowData(v.stored(), lpData, capacity);
+    } else if (isStringType(v.type())) {
+        size = ansiFromUtf16Data(v.stored(), lpData, capacity);
     } else {
-        size = static_cast<DWORD>(v.data.size());
+        size = static_cast<DWORD>(v.stored().size());
         if (size <= capacity && size)
-            std::memcpy(lpData, v.data.data(), size);
+            std::memcpy(lpData, v.stored().data(), size);
     }
     *lpcbData = size;
     if (!lpData)
@@ -188,7 +201,7 @@ LONG RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName, LP
         hKey, dwIndex, [&](std::string_view name, const RegKey& key) -> LONG {
             if (lpClass) {
                 DWORD cch = *lpcchClass;
-                if (LONG rc = copyName(key.className, lpClass, &cch); rc != ERROR_SUCCESS)
+                if (LONG rc = copyName(key.className(), lpClass, &cch); rc != ERROR_SUCCESS)
                     return rc;
                 if (LONG rc = copyName(name, lpName, lpcchName); rc != ERROR_SUCCESS)
                     return rc;
@@ -215,7 +228,7 @@ LONG RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchVal
     if (!lpValueName || !lpcchValueName || lpReserved)
         return ERROR_INVALID_PARAMETER;
     return Registry::forCall().enumValue(hKey, dwIndex, [&](const RegValue& v) -> LONG {
-        if (LONG rc = copyName(v.name, lpValueName, lpcchValueName); rc != ERROR_SUCCESS)
+        if (LONG rc = copyName(v.name(), lpValueName, lpcchValueName); rc != ERROR_SUCCESS)
             return rc;
         return copyData(v, lpType, lpData, lpcbData);
     });

@@ -151,18 +151,18 @@ bool Registry::showsOwnSubKeys(const OpenKey& key) const {
     return live == 1;
 }
 
-std::vector<const RegValue*> Registry::mergedValues(const OpenKey& key) const {
-    std::vector<const RegValue*> out;
+std::vector<RegValue> Registry::mergedValues(const OpenKey& key) const {
+    std::vector<RegValue> out;
     const RegKey* user =
         key.sides[0].key && !key.sides[0].key->deleted() ? key.sides[0].key.get() : nullptr;
     if (user)
-        for (const auto& v : user->values())
-            out.push_back(&v);
+        for (const RegValue v : user->values())
+            out.push_back(v);
     const RegKey* machine = key.sides[1].key.get();
     if (machine && !machine->deleted())
-        for (const auto& v : machine->values())
-            if (!user || !user->findValue(v.name))
-                out.push_back(&v);
+        for (const RegValue v : machine->values())
+            if (!user || !user->findValue(v.name()))
+                out.push_back(v);
     return out;
 }
 
@@ -179,8 +179,8 @@ LONG Registry::queryInfo(HKEY handle, RegKeyInfo& info, bool measure) {
     info = RegKeyInfo{};
     const RegKey* primary = key->primary();
     if (primary) {
-        info.className = primary->className;
-        info.maxClassLen = ansiLength(primary->className);
+        info.className = primary->className();
+        info.maxClassLen = ansiLength(primary->className());
         info.lastWrite = primary->lastWrite;
     }
     const bool ownList = showsOwnSubKeys(*key);
@@ -194,7 +194,7 @@ LONG Registry::queryInfo(HKEY handle, RegKeyInfo& info, bool measure) {
     auto measureKey = [&](std::string_view name, const RegKey& k) {
         ++info.subKeys;
         info.maxSubKeyLen = std::max(info.maxSubKeyLen, ansiLength(name));
-        info.maxClassLen = std::max(info.maxClassLen, ansiLength(k.className));
+        info.maxClassLen = std::max(info.maxClassLen, ansiLength(k.className()));
     };
     if (!ownList) {
         for (const auto& c : *viewChildren(*key))
@@ -205,14 +205,14 @@ LONG Registry::queryInfo(HKEY handle, RegKeyInfo& info, bool measure) {
     }
     auto measureValue = [&](const RegValue& v) {
         ++info.values;
-        info.maxValueNameLen = std::max(info.maxValueNameLen, ansiLength(v.name));
-        info.maxValueLen = std::max(info.maxValueLen, static_cast<DWORD>(v.data.size()));
+        info.maxValueNameLen = std::max(info.maxValueNameLen, ansiLength(v.name()));
+        info.maxValueLen = std::max(info.maxValueLen, static_cast<DWORD>(v.dataSize()));
     };
     if (key->merged) {
-        for (const RegValue* v : mergedValues(*key))
-            measureValue(*v);
+        for (const RegValue& v : mergedValues(*key))
+            measureValue(v);
     } else if (primary) {
-        for (const auto& v : primary->values())
+        for (const RegValue v : primary->values())
             measureValue(v);
     }
     return ERROR_SUCCESS;
@@ -257,7 +257,7 @@ LONG Registry::enumValue(HKEY handle, DWORD index,
         auto list = mergedValues(*key);
         if (index >= list.size())
             return ERROR_NO_MORE_ITEMS;
-        return visit(*list[index]);
+        return visit(list[index]);
     }
     const RegKey* primary = key->primary();
     if (!primary || index >= primary->values().size())
@@ -280,7 +280,7 @@ LONG Registry::queryValue(HKEY handle, std::string_view name,
         const RegKey* k = key->sides[i].key.get();
         if (!k || k->deleted())
             continue;
-        if (const RegValue* v = k->findValue(name))
+        if (const auto v = k->findValue(name))
             return visit(*v);
     }
     return ERROR_FILE_NOT_FOUND;
@@ -414,12 +414,12 @@ struct KeyCopy {
     std::string name;
     std::string className;
     bool isLink = false;
-    std::vector<RegValue> values;
+    RegValueList values;
     std::vector<KeyCopy> subKeys;
 };
 
 KeyCopy snapshot(const RegKey& key) {
-    KeyCopy c{key.name(), key.className, key.isLink, key.values(), {}};
+    KeyCopy c{key.name(), key.className(), key.isLink, key.values(), {}};
     for (const auto& sub : key.subKeys())
         c.subKeys.push_back(snapshot(*sub));
     return c;
@@ -451,8 +451,8 @@ LONG Registry::copyTree(HKEY source, HKEY target) {
     const KeyCopy copy = snapshot(*src);
     auto write = [&](auto& self, const KeyCopy& c, RegKey& into) -> LONG {
         const FileTime now = fileTimeNow();
-        for (const auto& v : c.values)
-            into.setValue(v.name, v.type, v.data);
+        for (const RegValue v : c.values)
+            into.setValue(v.name(), v.type(), v.data());
         into.lastWrite = now;
         changed(into, REG_NOTIFY_CHANGE_LAST_SET, !into.isVolatile);
         for (const auto& sub : c.subKeys) {
@@ -461,7 +461,7 @@ LONG Registry::copyTree(HKEY source, HKEY target) {
             bool created = false;
             RegKey& k = into.addSubKey(sub.name, &created);
             if (created) {
-                k.className = sub.className;
+                k.setClassName(sub.className);
                 k.isLink = sub.isLink;
                 k.isVolatile = into.isVolatile;
                 k.lastWrite = now;

@@ -7,12 +7,12 @@ namespace lx::platform {
 namespace {
 
 std::optional<StringValue> toString(const RegValue& v) {
-    if (v.type != REG_SZ && v.type != REG_EXPAND_SZ)
+    if (v.type() != REG_SZ && v.type() != REG_EXPAND_SZ)
         return std::nullopt;
-    std::string text = text::utf16ToUtf8(text::bytesToUtf16(v.data));
+    std::string text = text::utf16ToUtf8(text::bytesToUtf16(v.data()));
     if (const auto zero = text.find('\0'); zero != std::string::npos)
         text.resize(zero);
-    return StringValue{v.name, std::move(text), v.type == REG_EXPAND_SZ};
+    return StringValue{std::string(v.name()), std::move(text), v.type() == REG_EXPAND_SZ};
 }
 
 class OpenedKey {

@@ -65,10 +65,10 @@ TEST_P(DemoLayout, HasTheWineLayoutAndLoadsBack) {
     RegKey* ccs = machine.findSubKey("System")->findSubKey("CurrentControlSet");
     ASSERT_NE(ccs, nullptr);
     EXPECT_TRUE(ccs->isLink);
-    const auto* link = ccs->findValue("SymbolicLinkValue");
-    ASSERT_NE(link, nullptr);
-    EXPECT_EQ(link->type, REG_LINK);
-    EXPECT_EQ(lx::text::bytesToUtf16(link->data), u"\\Registry\\Machine\\System\\ControlSet001");
+    const auto link = ccs->findValue("SymbolicLinkValue");
+    ASSERT_TRUE(link.has_value());
+    EXPECT_EQ(link->type(), REG_LINK);
+    EXPECT_EQ(lx::text::bytesToUtf16(link->data()), u"\\Registry\\Machine\\System\\ControlSet001");
     EXPECT_NE(machine.findSubKey("System")->findSubKey("ControlSet001"), nullptr);
     // The 32-bit branch exists exactly on win64.
     EXPECT_EQ(machine.findSubKey("Software")->findSubKey("Wow6432Node") != nullptr, win64);

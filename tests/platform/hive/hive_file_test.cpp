@@ -54,7 +54,7 @@ TEST_F(HiveFileTest, SavesLoadsAndStampsTheFile) {
     HiveLoadResult r = loadHiveFile(hivePath(), back);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.header.relativeTo, kMachine.relativeTo);
-    EXPECT_EQ(findPath(back, "Software\\App")->findValue("Text")->data, sz(u"first"));
+    EXPECT_EQ(findPath(back, "Software\\App")->findValue("Text")->data(), sz(u"first"));
 
     // Another save is another file: the stamp changes even within the same second.
     sampleTree(mount, u"second");
@@ -140,7 +140,7 @@ TEST_F(HiveFileTest, ACrashBeforeTheRenameLeavesTheOldHive) {
 
     RegKey back("Machine");
     ASSERT_TRUE(loadHiveFile(hivePath(), back).ok);
-    EXPECT_EQ(findPath(back, "Software\\App")->findValue("Text")->data, sz(u"old"));
+    EXPECT_EQ(findPath(back, "Software\\App")->findValue("Text")->data(), sz(u"old"));
     // The next save goes through regardless of the leftover.
     ASSERT_TRUE(saveHiveFile(hivePath(), mount, kMachine));
     EXPECT_EQ(readFile(hivePath()), saveHiveText(mount, kMachine));

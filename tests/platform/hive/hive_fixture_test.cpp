@@ -85,30 +85,30 @@ TEST_F(FixtureTest, DecodesEveryValueForm) {
         SCOPED_TRACE(std::string(c.key) + " / " + c.name);
         RegKey* key = findPath(mount, c.key);
         ASSERT_NE(key, nullptr);
-        const RegValue* v = key->findValue(c.name);
-        ASSERT_NE(v, nullptr);
-        EXPECT_EQ(v->name, c.name);
-        EXPECT_EQ(v->type, c.type);
-        EXPECT_EQ(v->data, c.data);
+        const auto v = key->findValue(c.name);
+        ASSERT_TRUE(v.has_value());
+        EXPECT_EQ(v->name(), c.name);
+        EXPECT_EQ(v->type(), c.type);
+        EXPECT_EQ(v->data(), c.data);
     }
     // Values keep the order of the file.
     const auto& values = findPath(mount, "Values")->values();
     ASSERT_GE(values.size(), 3u);
-    EXPECT_EQ(values[0].name, "");
-    EXPECT_EQ(values[1].name, "@");
-    EXPECT_EQ(values[2].name, "BigEndian");
+    EXPECT_EQ(values[0].name(), "");
+    EXPECT_EQ(values[1].name(), "@");
+    EXPECT_EQ(values[2].name(), "BigEndian");
 }
 
 TEST_F(FixtureTest, DecodesKeyAttributesAndTimes) {
     EXPECT_EQ(mount.lastWrite, kT);
     EXPECT_EQ(findPath(mount, "A_b")->lastWrite, kT + 10000000);
-    EXPECT_EQ(findPath(mount, "Classy")->className, "My \"class\" \\ x");
+    EXPECT_EQ(findPath(mount, "Classy")->className(), "My \"class\" \\ x");
     EXPECT_TRUE(findPath(mount, "Link")->isLink);
     EXPECT_FALSE(findPath(mount, "Parent")->isLink);
 
     RegKey* limited = findPath(mount, "Limited");
     EXPECT_EQ(limited->grantedAccess, KEY_READ);
-    EXPECT_EQ(limited->otherOptions, std::vector<std::string>{"#lumivex-note=kept as read"});
+    EXPECT_EQ(limited->otherOptions(), std::vector<std::string>{"#lumivex-note=kept as read"});
     EXPECT_EQ(findPath(mount, "Parent")->grantedAccess, KEY_ALL_ACCESS);
 
     RegKey* leaf = findPath(mount, "Empty leaf");

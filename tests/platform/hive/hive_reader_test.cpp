@@ -50,8 +50,8 @@ TEST(HiveReader, AcceptsEveryWayOfWritingAValue) {
         RegKey* k = mount.findSubKey("K");
         ASSERT_NE(k, nullptr);
         ASSERT_EQ(k->values().size(), 1u);
-        EXPECT_EQ(k->values()[0].type, c.type);
-        EXPECT_EQ(k->values()[0].data, c.data);
+        EXPECT_EQ(k->values()[0].type(), c.type);
+        EXPECT_EQ(k->values()[0].data(), c.data);
         std::string out = saveHiveText(mount, r.header);
         EXPECT_NE(out.find(std::string("\n") + c.written + "\n"), std::string::npos) << out;
     }
@@ -79,11 +79,11 @@ TEST(HiveReader, MergesRepeatsAndFollowsWinesRulesForKeys) {
     EXPECT_EQ(app->name(), "App"); // the first spelling stays
     ASSERT_EQ(app->values().size(), 3u);
     // A repeated name keeps its place and first spelling and takes the last data.
-    EXPECT_EQ(app->values()[0].name, "One");
-    EXPECT_EQ(app->values()[0].type, REG_DWORD);
-    EXPECT_EQ(app->values()[1].name, "two");
-    EXPECT_EQ(app->values()[1].data, sz(u"replaced later"));
-    EXPECT_EQ(app->values()[2].name, "three");
+    EXPECT_EQ(app->values()[0].name(), "One");
+    EXPECT_EQ(app->values()[0].type(), REG_DWORD);
+    EXPECT_EQ(app->values()[1].name(), "two");
+    EXPECT_EQ(app->values()[1].data(), sz(u"replaced later"));
+    EXPECT_EQ(app->values()[2].name(), "three");
     // The last section of a key sets its time; no time at all means "now".
     EXPECT_EQ(app->lastWrite, fileTimeFromUnix(2000));
     EXPECT_GE(findPath(mount, "Soft\\App\\Sub")->lastWrite, before);
@@ -101,10 +101,10 @@ TEST(HiveReader, ManyValuesInOneKeyStayDistinct) {
     ASSERT_TRUE(r.ok) << r.error;
     RegKey* k = mount.findSubKey("K");
     ASSERT_EQ(k->values().size(), 100u);
-    EXPECT_EQ(k->values()[7].name, "v7");
-    EXPECT_EQ(k->values()[7].data, sz(u"again"));
-    EXPECT_EQ(k->values()[99].data, sz(u"again"));
-    EXPECT_EQ(k->values()[98].type, REG_DWORD);
+    EXPECT_EQ(k->values()[7].name(), "v7");
+    EXPECT_EQ(k->values()[7].data(), sz(u"again"));
+    EXPECT_EQ(k->values()[99].data(), sz(u"again"));
+    EXPECT_EQ(k->values()[98].type(), REG_DWORD);
 }
 
 TEST(HiveReader, RefusesBrokenFilesAndLeavesTheMountAlone) {
@@ -166,7 +166,7 @@ TEST(HiveReader, RefusesBrokenFilesAndLeavesTheMountAlone) {
 TEST(HiveReader, LoadingReplacesTheMountsContents) {
     RegKey mount("M");
     mount.setValue("stale", REG_SZ, sz(u"x"));
-    mount.className = "stale class";
+    mount.setClassName("stale class");
     mount.lastWrite = 42;
     std::shared_ptr<RegKey> old = mount.addSubKey("Old").shared_from_this();
     std::shared_ptr<RegKey> oldChild = old->addSubKey("Child").shared_from_this();
@@ -174,7 +174,7 @@ TEST(HiveReader, LoadingReplacesTheMountsContents) {
     HiveLoadResult r = loadHiveText(hive("\n[New\\\\Deep] 1\n\"a\"=\"b\"\n"), mount, "t.reg");
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_TRUE(mount.values().empty());
-    EXPECT_EQ(mount.className, "");
+    EXPECT_EQ(mount.className(), "");
     EXPECT_EQ(mount.lastWrite, 42u); // the file has no "[]" line
     EXPECT_EQ(mount.findSubKey("Old"), nullptr);
     EXPECT_TRUE(old->deleted());
@@ -189,7 +189,7 @@ TEST(HiveReader, LoadingReplacesTheMountsContents) {
                      "t.reg");
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(mount.lastWrite, fileTimeFromUnix(1000));
-    EXPECT_EQ(mount.className, "c");
+    EXPECT_EQ(mount.className(), "c");
     EXPECT_EQ(mount.grantedAccess, KEY_READ);
     ASSERT_EQ(mount.values().size(), 1u);
     EXPECT_TRUE(mount.subKeys().empty());

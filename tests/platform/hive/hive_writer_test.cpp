@@ -56,9 +56,9 @@ TEST(HiveWriter, WritesTheHeaderAndKeysInWinesOrder) {
 TEST(HiveWriter, WritesALineOnlyForKeysThatNeedOne) {
     RegKey mount("Machine");
     key(mount, "OnlySubKeys\\Leaf");
-    key(mount, "WithClass\\Leaf").parent()->className = "cls";
+    key(mount, "WithClass\\Leaf").parent()->setClassName("cls");
     key(mount, "Limited\\Leaf").parent()->grantedAccess = KEY_READ;
-    key(mount, "Noted\\Leaf").parent()->otherOptions = {"#note=1", "bare"};
+    key(mount, "Noted\\Leaf").parent()->setOtherOptions({"#note=1", "bare"});
     key(mount, "Linked\\Leaf").parent()->isLink = true;
     // Volatile keys and everything below them stay out of the file ...
     RegKey& vol = key(mount, "Parent\\Volatile");
@@ -78,7 +78,7 @@ TEST(HiveWriter, WritesALineOnlyForKeysThatNeedOne) {
     ASSERT_TRUE(loadHiveText(text, back, "t.reg").ok);
     EXPECT_NE(findPath(back, "Parent"), nullptr);
     EXPECT_EQ(findPath(back, "Parent\\Volatile"), nullptr);
-    EXPECT_EQ(findPath(back, "Noted")->otherOptions,
+    EXPECT_EQ(findPath(back, "Noted")->otherOptions(),
               (std::vector<std::string>{"#note=1", "#bare"}));
     EXPECT_TRUE(findPath(back, "Linked")->isLink);
     EXPECT_EQ(findPath(back, "Limited")->grantedAccess, KEY_READ);
@@ -120,8 +120,39 @@ TEST(HiveWriter, LongDataWrapsAndEscapesLikeWine) {
 
     RegKey back("Machine");
     ASSERT_TRUE(loadHiveText(text, back, "t.reg").ok);
-    EXPECT_EQ(back.findSubKey("K")->findValue("blob")->data, blob);
-    EXPECT_EQ(back.findSubKey("K")->findValue("str")->data, sz(s));
+    EXPECT_EQ(back.findSubKey("K")->findValue("blob")->data(), blob);
+    EXPECT_EQ(back.findSubKey("K")->findValue("str")->data(), sz(s));
+}
+
+TEST(HiveWriter, StringDataWithoutItsEndIsWrittenAsBytes) {
+    // Text of units below 0x100 is held a byte per unit; what is written is still its UTF-16.
+    struct Case {
+        DWORD type;
+        std::string data;
+        const char* written;
+    };
+    const Case cases[] = {
+        {REG_SZ, bytes({'a', 0, 'b', 0}), "hex(1):61,00,62,00"},
+        {REG_EXPAND_SZ, bytes({'%', 0}), "hex(2):25,00"},
+        {REG_SZ, bytes({'a', 0, 0}), "hex(1):61,00,00"},
+        {REG_MULTI_SZ, bytes({0x16, 0x04}), "hex(7):16,04"},
+        {REG_SZ, "", "hex(1):"},
+        {REG_SZ, bytes({0xe9, 0, 0, 0}), "\"\\xe9\""},
+        {REG_MULTI_SZ, bytes({'a', 0, 0, 0, 0, 0}), "str(7):\"a\\0\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        RegKey mount("Machine");
+        key(mount, "K").setValue("v", c.type, c.data);
+        const std::string text = saveHiveText(mount, kMachine);
+        EXPECT_NE(text.find(std::string("\n\"v\"=") + c.written + "\n"), std::string::npos) << text;
+        RegKey back("Machine");
+        ASSERT_TRUE(loadHiveText(text, back, "t.reg").ok);
+        const auto v = back.findSubKey("K")->findValue("v");
+        ASSERT_TRUE(v.has_value());
+        EXPECT_EQ(v->type(), c.type);
+        EXPECT_EQ(v->data(), c.data);
+    }
 }
 
 // Any tree, however odd its names and data, comes back the same and saves to the same text.
@@ -153,7 +184,7 @@ TEST(HiveWriter, RandomTreesSurviveSaveAndLoad) {
         k.lastWrite =
             fileTimeFromUnix(1600000000 + pick(100000000)) + static_cast<FileTime>(pick(9999999));
         if (pick(10) == 0)
-            k.className = text::utf16ToUtf8(randomText(6));
+            k.setClassName(text::utf16ToUtf8(randomText(6)));
         keys.push_back(&k);
         for (int v = pick(5); v > 0; --v) {
             std::string name = text::utf16ToUtf8(randomText(6));
@@ -180,15 +211,15 @@ TEST(HiveWriter, RandomTreesSurviveSaveAndLoad) {
         SCOPED_TRACE(a.path());
         ASSERT_EQ(a.name(), b.name());
         // A key without a line of its own takes its first child's time, as in Wine.
-        if (!a.values().empty() || a.subKeys().empty() || !a.className.empty()) {
+        if (!a.values().empty() || a.subKeys().empty() || !a.className().empty()) {
             EXPECT_EQ(a.lastWrite, b.lastWrite);
         }
-        EXPECT_EQ(a.className, b.className);
+        EXPECT_EQ(a.className(), b.className());
         ASSERT_EQ(a.values().size(), b.values().size());
         for (size_t i = 0; i < a.values().size(); ++i) {
-            EXPECT_EQ(a.values()[i].name, b.values()[i].name);
-            EXPECT_EQ(a.values()[i].type, b.values()[i].type);
-            EXPECT_EQ(a.values()[i].data, b.values()[i].data);
+            EXPECT_EQ(a.values()[i].name(), b.values()[i].name());
+            EXPECT_EQ(a.values()[i].type(), b.values()[i].type());
+            EXPECT_EQ(a.values()[i].data(), b.values()[i].data());
         }
         ASSERT_EQ(a.subKeys().size(), b.subKeys().size());
         for (size_t i = 0; i < a.subKeys().size(); ++i)

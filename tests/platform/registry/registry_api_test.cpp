@@ -321,10 +321,10 @@ TEST_F(Api, ValueDataComesBackAsTheAnsiCallsGiveIt) {
     setString(k, "text", "caf\xE9"); // é in Windows-1252
     {
         auto lock = reg->lockForReading();
-        const RegValue* v =
+        const auto v =
             reg->currentUserKey().findSubKey("Software")->findSubKey("Data")->findValue("text");
         ASSERT_TRUE(v);
-        EXPECT_EQ(v->data, text::utf16ToBytes(u"caf\u00E9") + std::string(2, '\0'));
+        EXPECT_EQ(v->data(), text::utf16ToBytes(u"caf\u00E9") + std::string(2, '\0'));
     }
     DWORD type = 0, size = 0;
     ASSERT_EQ(RegQueryValueExA(k, "text", nullptr, &type, nullptr, &size), ERROR_SUCCESS);
@@ -374,6 +374,42 @@ TEST_F(Api, ValueDataComesBackAsTheAnsiCallsGiveIt) {
     size = 2;
     EXPECT_EQ(RegEnumValueA(k, 0, name, &nameLen, nullptr, &type, buf, &size), ERROR_MORE_DATA);
     EXPECT_EQ(size, 5u);
+}
+
+TEST_F(Api, EveryLatin1CharacterConvertsAlikeInShortAndWideText) {
+    // Text of units below 0x100 is held a byte per unit; one wider unit keeps it UTF-16. Both
+    // must give the same ANSI bytes, by query and by enumeration.
+    std::u16string all;
+    for (char16_t u = 1; u < 0x100; ++u)
+        all.push_back(u);
+    HKEY k = create(HKEY_CURRENT_USER, "Software\\Latin1");
+    {
+        RegKey& data = treeKey("User\\S-1-5-21-0-0-0-1000\\Software\\Latin1");
+        auto lock = reg->lockForWriting();
+        data.setValue("short", REG_SZ, text::utf16ToBytes(all) + std::string(2, '\0'));
+        data.setValue("wide", REG_SZ, text::utf16ToBytes(all + u"\u0416") + std::string(2, '\0'));
+    }
+    std::string expected = text::utf16ToAnsi(all);
+    ASSERT_EQ(expected.size(), all.size());
+    for (const char* name : {"short", "wide"}) {
+        SCOPED_TRACE(name);
+        BYTE buf[300] = {};
+        DWORD type = 0, size = sizeof buf;
+        ASSERT_EQ(RegQueryValueExA(k, name, nullptr, &type, buf, &size), ERROR_SUCCESS);
+        const std::string tail =
+            std::string(name) == "wide" ? std::string("?\0", 2) : std::string(1, '\0');
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), size), expected + tail);
+
+        char valueName[16];
+        DWORD nameLen = sizeof valueName;
+        DWORD index = std::string(name) == "wide" ? 1 : 0;
+        std::memset(buf, 0, sizeof buf);
+        size = 100; // short: the size, and as much as fits
+        EXPECT_EQ(RegEnumValueA(k, index, valueName, &nameLen, nullptr, &type, buf, &size),
+                  ERROR_MORE_DATA);
+        EXPECT_EQ(size, expected.size() + tail.size());
+        EXPECT_STREQ(valueName, name);
+    }
 }
 
 TEST_F(Api, QueryInfoCountsAndMeasures) {

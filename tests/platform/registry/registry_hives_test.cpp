@@ -81,9 +81,9 @@ TEST_F(Hives, SaveWritesTheKeysSubTreeAsANewHiveFile) {
     EXPECT_EQ(keysOf(file), (std::vector<std::string>{"App", "App\\Recent"}));
     RegKey scratch("scratch");
     ASSERT_TRUE(loadHiveFile(file, scratch).ok);
-    const RegValue* path = scratch.findSubKey("App")->findValue("Path");
+    const auto path = scratch.findSubKey("App")->findValue("Path");
     ASSERT_TRUE(path);
-    EXPECT_EQ(path->data, text::utf16ToBytes(u"C:\\App\\app.exe") + std::string(2, '\0'));
+    EXPECT_EQ(path->data(), text::utf16ToBytes(u"C:\\App\\app.exe") + std::string(2, '\0'));
 
     struct Case {
         const char* file;

@@ -198,7 +198,8 @@ TEST_F(TRegistryTest, MoveKeyCopiesEverythingAndDeletesTheOldKeyWhenAsked) {
     ASSERT_TRUE(sub);
     EXPECT_TRUE(sub->findSubKey("\xE2\x82\xAC\xD0\x96"));
     ASSERT_TRUE(sub->findValue("\xD0\x96"));
-    EXPECT_EQ(sub->findValue("\xD0\x96")->data, text::utf16ToBytes(std::u16string(u"\u0416\0", 2)));
+    EXPECT_EQ(sub->findValue("\xD0\x96")->data(),
+              text::utf16ToBytes(std::u16string(u"\u0416\0", 2)));
 }
 
 TEST_F(TRegistryTest, MoveKeyDoesNothingWhenTheTargetExists) {

@@ -108,14 +108,13 @@ TEST_F(RepairPageTest, FixWritesBothBackupsAndDeletesInTheViewItWasFoundIn) {
     EXPECT_EQ(page.CurrentView(), TframeScanforRegistryErrors::Page1);
     EXPECT_TRUE(page.Displayed().empty());
     EXPECT_EQ(common::ScanProblems().Count(), 0u);
-            .string()));
 
-            // Yes restarts; No closes.
-            int restarts = 0;
-            dialog.Restart = [&] { ++restarts; };
-            dialog.YesButton()->click();
-            EXPECT_EQ(restarts, 1);
-            EXPECT_TRUE(dialog.isHidden());
+    // Yes restarts; No closes.
+    int restarts = 0;
+    dialog.Restart = [&] { ++restarts; };
+    dialog.YesButton()->click();
+    EXPECT_EQ(restarts, 1);
+    EXPECT_TRUE(dialog.isHidden());
 }
 
 TEST_F(RepairPageTest, UntickedProblemsStayAndNoLeavesEverything) {

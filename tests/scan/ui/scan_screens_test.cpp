@@ -44,21 +44,17 @@ TEST_F(ScanScreensTest, TheMainJobOnTheDemoMachine) {
     Save("scan_selection.png");
 
     NotifyTap tap(page);
-    int sections = 0;
     bool pictured = false;
-    tap.OnSection = [&] {
-        // The pictures do not need the interactive throttle.
-        common::PauseDivisor() = 0;
-        ++sections;
-    };
     tap.OnItem = [&] {
-        if (sections == 3 && !pictured) {
+        if (page.FoundCount() >= 12 && !pictured) {
             pictured = true;
             Save("scan_progress.png");
         }
     };
     common::ScopedNotifyTarget scope(tap);
     page.StartScanClick();
+    // The pictures do not need the interactive throttle.
+    common::PauseDivisor() = 0;
     ASSERT_TRUE(WaitIdle(page, 120000));
     EXPECT_TRUE(pictured);
     ASSERT_EQ(page.CurrentView(), TframeScanforRegistryErrors::Page3);

@@ -7,12 +7,16 @@
 #include "shell/ui/HostForm.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/NavBar.h"
+#include "shell/ui/ParentForm.h"
 #include "ui_fixture.h"
 
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <thread>
 
 namespace lx::ui::test {
@@ -271,6 +275,51 @@ TEST_F(UiTest, MinimiseHidesToTheTrayWithTheBalloonUnlessDisabled) {
         EXPECT_EQ(notifier_->Balloons().size(), before + (disabled ? 0 : 1));
         session_.reset();
     }
+}
+
+// A page whose destruction fails still goes, after the LXE85 notice.
+TEST_F(UiTest, FailedPageReleaseIsReportedAndThePageStillGoes) {
+    class FailingPage final : public TframeParentFrame {
+    public:
+        FailingPage() : TframeParentFrame("frameFailing", "Failing Page") {}
+
+    protected:
+        void BeforeRelease() override { throw std::runtime_error("busy"); }
+    };
+    App();
+    auto* page = new FailingPage;
+    bool released = false;
+    page->OnReleased = [&] { released = true; };
+    QPointer<FailingPage> alive(page);
+    page->ReleasePage();
+    EXPECT_TRUE(released);
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_EQ(prompts_->MessageTexts(),
+              std::vector<std::string>{"LXE85: Error destroying screen Failing Page"});
+}
+
+// Enter moves on to the next field, as Tab does, even from a line edit.
+TEST_F(UiTest, EnterInADialogMovesToTheNextField) {
+    App();
+    auto* form = new TfrmParentForm;
+    auto* first = new QLineEdit(form->pnlBorder);
+    auto* second = new QLineEdit(form->pnlBorder);
+    auto* layout = new QVBoxLayout(form->pnlBorder);
+    layout->addWidget(first);
+    layout->addWidget(second);
+    QPointer<TfrmParentForm> alive(form);
+    form->show();
+    first->setFocus();
+    Pump(50);
+    ASSERT_EQ(form->focusWidget(), first);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(first, &enter);
+    EXPECT_EQ(form->focusWidget(), second);
+    EXPECT_TRUE(first->text().isEmpty());
+    // Closing frees the dialog.
+    form->close();
+    Pump(50, [&] { return alive.isNull(); });
+    EXPECT_TRUE(alive.isNull());
 }
 
 } // namespace

@@ -19,17 +19,25 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <random>
+#include <stdexcept>
 
 namespace lx::ui::test {
 
-inline QApplication& App() {
-    static int argc = 1;
-    static char name[] = "test_ui";
-    static char* argv[] = {name, nullptr};
+// The test program's main: the application object lives on main's stack, so that it goes before
+// the toolkit's own objects do at exit.
+inline int RunUiTests(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
+
+inline QApplication& App() {
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!app)
+        throw std::logic_error("the test program's main makes the application (RunUiTests)");
+    return *app;
 }
 
 // Turns the event loop for `ms` milliseconds, or until `done` holds.

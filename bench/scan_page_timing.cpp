@@ -3,7 +3,7 @@
 // and the same sixteen sections run by the engine alone without any pause. Prints both times,
 // the pauses the page is meant to add, and the page's own overhead.
 //
-//   scan_page_timing [--scale N] [--machine DIR]
+//   scan_page_timing [--scale N] [--machine DIR] [--no-throttle]
 
 #include "Common/NotifyDispatcher.h"
 #include "Common/ScanNotify.h"
@@ -20,7 +20,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -33,11 +36,11 @@ double seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
 
-double engineSeconds() {
+double engineSeconds(std::uint8_t divisor) {
     using namespace lx::common;
     ScanProblems().Clear();
     VisitedCounter() = 0;
-    PauseDivisor() = 0;
+    PauseDivisor() = divisor;
     const auto previous = CurrentNotifyDispatcher();
     SetNotifyDispatcher(std::make_shared<DirectDispatcher>());
     SetNotifyTarget(nullptr);
@@ -63,12 +66,20 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     int scale = 1;
     std::filesystem::path dir;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    bool throttle = true;
+    for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--no-throttle") {
+            throttle = false;
+            continue;
+        }
+        if (i + 1 >= argc)
+            break;
         if (arg == "--scale")
             scale = std::stoi(argv[i + 1]);
         else if (arg == "--machine")
             dir = argv[i + 1];
+        ++i;
     }
     bool made = false;
     if (dir.empty()) {
@@ -99,24 +110,38 @@ int main(int argc, char** argv) {
         lx::ui::TNVLXActiveFrame::ShowPage(lx::scan::ui::kScanPageIndex));
     if (!page)
         return 2;
-    page->StartScanClick();
     const auto t0 = Clock::now();
-    while (page->ScanRunning())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    page->StartScanClick();
+    // Without the throttle the run shows the page's own cost more plainly.
+    if (!throttle)
+        lx::common::PauseDivisor() = 0;
+    // The program's own event loop, as the window runs it: idle waits, no spinning.
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (!page->ScanRunning())
+            loop.quit();
+    });
+    check.start(20);
+    loop.exec();
     const double window = seconds(Clock::now() - t0);
     const int visited = lx::common::VisitedCounter().load();
     const int found = page->FoundCount();
 
-    const double engine = engineSeconds();
+    const double engine = engineSeconds(0);
+    // The throttle's pauses depend on where the visited counter stands at each call: the engine
+    // run with the page's divisor has exactly the pauses the page's scan has.
+    const double engineThrottled = throttle ? engineSeconds(7) : engine;
     const int sections = static_cast<int>(lx::common::kScanSectionRows.size());
-    const double throttle = (visited / 7) * 0.002;
-    const double pauses = (sections - 1) * 0.3 + 2.0 + throttle;
+    const double throttleTime = engineThrottled - engine;
+    const double pauses = (sections - 1) * 0.3 + 2.0 + throttleTime;
     const double budget = (engine + pauses) * 1.2;
     std::printf("demo machine scale %d: %d entries visited, %d problems\n", scale, visited, found);
     std::printf("engine alone, no pauses:        %7.3f s\n", engine);
+    std::printf("engine with the page's throttle: %6.3f s\n", engineThrottled);
     std::printf("prescribed pauses:              %7.3f s (sections %.1f s, end 2.0 s, "
                 "throttle %.3f s)\n",
-                pauses, (sections - 1) * 0.3, throttle);
+                pauses, (sections - 1) * 0.3, throttleTime);
     std::printf("scan page in the window:        %7.3f s\n", window);
     std::printf("page overhead:                  %7.3f s (%.1f%% of engine + pauses)\n",
                 window - engine - pauses, 100.0 * (window - engine - pauses) / (engine + pauses));

@@ -12,7 +12,7 @@ namespace lx::scan::ui {
 namespace {
 
 // The menu-highlight and hot-light colours of the classic palette.
-const QColor kMenuHighlight(51, 153, 255);
+const QColor kMenuHighlight(16, 96, 186);
 
 } // namespace
 

@@ -97,7 +97,7 @@ TResultsView::TResultsView(DisplayList& display, QWidget* parent)
     });
     splitter_->addWidget(card);
     splitter_->addWidget(rzResults_);
-    splitter_->setSizes({158, 400});
+    splitter_->setSizes({182, 376});
     layout->addWidget(splitter_, 1);
 
     auto* buttons = new QHBoxLayout;

@@ -5,6 +5,7 @@
 #include "backup/RegistryImport.h"
 #include "platform/text/Encoding.h"
 #include "platform/win32/FileApi.h"
+#include "scan/FolderListing.h"
 #include "scan/SystemDateText.h"
 
 #include <algorithm>
@@ -14,25 +15,13 @@ namespace lx::scan {
 
 namespace {
 
-constexpr DWORD kListedAttributes = 0x3F;
-
-std::string Extension(std::string_view name) {
-    const std::size_t dot = name.find_last_of('.');
-    const std::size_t slash = name.find_last_of('\\');
+// From the last dot of the file name; empty when the name has none.
+std::string Extension(std::string_view path) {
+    const std::size_t dot = path.find_last_of('.');
+    const std::size_t slash = path.find_last_of('\\');
     if (dot == std::string_view::npos || (slash != std::string_view::npos && slash > dot))
         return {};
-    return std::string(name.substr(dot));
-}
-
-common::LocalTime LocalTimeOf(const FILETIME& utc) {
-    FILETIME local{};
-    if (!FileTimeToLocalFileTime(&utc, &local))
-        local = utc;
-    const std::uint64_t ticks =
-        (static_cast<std::uint64_t>(local.dwHighDateTime) << 32) | local.dwLowDateTime;
-    using namespace std::chrono;
-    constexpr local_days kEpoch = local_days(year(1601) / January / 1);
-    return kEpoch + seconds(static_cast<std::int64_t>(ticks / 10000000ULL));
+    return std::string(path.substr(dot));
 }
 
 std::string ColumnText(const TBackupRow& row, int column) {
@@ -52,33 +41,14 @@ std::string BackupInfoText(std::string_view name) {
 
 std::vector<TBackupRow> ListBackupFiles(const std::string& folder) {
     std::vector<TBackupRow> rows;
-    std::string pattern = folder;
-    if (!pattern.empty() && pattern.back() != '\\')
-        pattern += '\\';
-    pattern += "*.*";
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(pattern.c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return rows;
-    do {
-        const std::string name = found.cFileName;
-        if (name == "." || name == "..")
-            continue;
-        if ((found.dwFileAttributes & ~kListedAttributes) != 0)
-            continue;
-        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-            continue;
-        const std::string ext = Extension(name);
-        if (ext != ".bck" && ext != ".bcr")
-            continue;
+    for (const WIN32_FIND_DATAA& found : ListFolderEntries(folder, {".bck", ".bcr"})) {
         TBackupRow row;
-        row.Path = name;
-        row.Time = LocalTimeOf(found.ftLastWriteTime);
+        row.Path = found.cFileName;
+        row.Time = LocalTimeOfFileTime(found.ftLastWriteTime);
         row.Date = SystemDateTimeText(row.Time);
-        row.Info = BackupInfoText(name);
+        row.Info = BackupInfoText(row.Path);
         rows.push_back(std::move(row));
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
+    }
     return rows;
 }
 

@@ -2,9 +2,9 @@
 
 #include "Common/PromptService.h"
 #include "Common/SharedBackupFolder.h"
-#include "backup/ui/BackupListing.h"
 #include "platform/text/Encoding.h"
 #include "platform/win32/FileApi.h"
+#include "scan/BackupFiles.h"
 #include "shell/ui/Art.h"
 #include "shell/ui/PageStyle.h"
 
@@ -137,7 +137,7 @@ scan::TBackupSortState& TframeRestoreBackup::SortState() {
 
 void TframeRestoreBackup::FillList() {
     folder_ = common::GetBackupFolder();
-    rows_ = ListBackupFolder(folder_);
+    rows_ = scan::ListBackupFiles(folder_);
     lstRestore->horizontalHeader()->setSortIndicatorShown(false);
     showRows();
 }

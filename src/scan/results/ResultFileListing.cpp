@@ -3,6 +3,7 @@
 #include "Common/ResultTableReader.h"
 #include "Common/SharedText.h"
 #include "backup/WinFileStream.h"
+#include "scan/FolderListing.h"
 #include "scan/SystemDateText.h"
 
 #include <chrono>
@@ -11,22 +12,6 @@
 namespace lx::scan::results {
 
 namespace {
-
-std::string_view extensionOf(std::string_view name) {
-    const auto dot = name.rfind('.');
-    return dot == std::string_view::npos ? std::string_view() : name.substr(dot);
-}
-
-common::LocalTime localTimeOf(const FILETIME& utc) {
-    FILETIME local{};
-    if (!FileTimeToLocalFileTime(&utc, &local))
-        local = utc;
-    const std::uint64_t ticks =
-        (static_cast<std::uint64_t>(local.dwHighDateTime) << 32) | local.dwLowDateTime;
-    using namespace std::chrono;
-    constexpr local_days kEpoch = local_days(year(1601) / January / 1);
-    return kEpoch + seconds(static_cast<std::int64_t>(ticks / 10000000ULL));
-}
 
 // The system's wording for the errors a file open or read meets.
 std::string systemErrorText(DWORD code) {
@@ -49,11 +34,7 @@ std::string systemErrorText(DWORD code) {
 } // namespace
 
 bool IsListedResultEntry(const WIN32_FIND_DATAA& entry) {
-    if ((entry.dwFileAttributes & ~kListedAttributeMask) != 0)
-        return false;
-    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-        return false;
-    return extensionOf(entry.cFileName) == ".csv";
+    return IsListedFolderEntry(entry, {".csv"});
 }
 
 std::optional<std::vector<std::string>> ReadResultFile(const std::string& windowsPath,
@@ -85,7 +66,7 @@ std::vector<ResultFileRow> ListResultFolder(const std::string& folder) {
             continue;
         ResultFileRow row;
         row.FileName = found.cFileName;
-        row.Date = SystemDateTimeText(localTimeOf(found.ftLastWriteTime));
+        row.Date = SystemDateTimeText(LocalTimeOfFileTime(found.ftLastWriteTime));
         row.ProcessType = common::ResultProcessType(row.FileName);
         std::string error;
         const auto lines = ReadResultFile(prefix + row.FileName, error);

@@ -10,9 +10,7 @@
 
 namespace lx::scan::results {
 
-inline constexpr DWORD kListedAttributeMask = 0x3F;
-
-// True for an entry the page lists: no attribute beyond the mask, not a folder, and an extension
+// True for an entry the page lists: no attribute beyond mask 0x3F, not a folder, and an extension
 // (from the last dot) of exactly ".csv".
 bool IsListedResultEntry(const WIN32_FIND_DATAA& entry);
 

@@ -1,7 +1,8 @@
 // Which entries of the backup folder the registry backups page lists, and how it shows them.
 
-#include "backup/ui/BackupListing.h"
 #include "backup_page_fixture.h"
+#include "scan/BackupFiles.h"
+#include "scan/FolderListing.h"
 
 #include <QPushButton>
 #include <cstring>
@@ -44,7 +45,8 @@ TEST(BackupListing, KeepsOnlyBackupExtensionsWithinTheAttributeMask) {
         {"folder.bck", FILE_ATTRIBUTE_DIRECTORY, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(IsListedBackupEntry(entry(c.name, c.attributes)), c.listed)
+        EXPECT_EQ(scan::IsListedFolderEntry(entry(c.name, c.attributes), {".bck", ".bcr"}),
+                  c.listed)
             << c.name << " 0x" << std::hex << c.attributes;
 }
 

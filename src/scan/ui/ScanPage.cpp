@@ -205,29 +205,22 @@ void TframeScanforRegistryErrors::StartScanClick() {
 }
 
 void TframeScanforRegistryErrors::ScheduledScanReportOnly() {
-    if (ScanRunning())
-        return;
-    common::PauseDivisor() = kScheduledPauseDivisor;
-    common::TrimWorkingSet();
-    foundCount_ = 0;
-    sectionFoundCount_ = 0;
-    scheduledRepair_ = false;
-    results_->SelectAllButton()->hide();
-    results_->SelectNoneButton()->hide();
-    results_->FixButton()->hide();
-    scheduled_ = true;
-    common::VisitedCounter() = 0;
-    start();
+    startScheduled(false);
 }
 
 void TframeScanforRegistryErrors::ScheduledScanWithRepair() {
+    startScheduled(true);
+}
+
+void TframeScanforRegistryErrors::startScheduled(bool withRepair) {
     if (ScanRunning())
         return;
     common::PauseDivisor() = kScheduledPauseDivisor;
     common::TrimWorkingSet();
     foundCount_ = 0;
     sectionFoundCount_ = 0;
-    scheduledRepair_ = true;
+    scheduledRepair_ = withRepair;
+    // Nobody is there to tick or fix: the buttons stay hidden while the page lives.
     results_->SelectAllButton()->hide();
     results_->SelectNoneButton()->hide();
     results_->FixButton()->hide();

@@ -124,6 +124,7 @@ private:
     void setAllTicks(bool ticked);
 
     void start();
+    void startScheduled(bool withRepair);
     void showSectionCaption(std::uint8_t section);
     void onSectionDone();
     void endScan();

@@ -9,12 +9,15 @@
 #include "scan/ui/MarkupLabel.h"
 #include "scan/ui/ResultsView.h"
 #include "scan/ui/ScanAnimation.h"
+#include "shell/LXSettings.h"
 #include "shell/ui/SectionIcons.h"
 
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <filesystem>
+#include <fstream>
 
 namespace lx::scan::ui::test {
 namespace {
@@ -239,6 +242,30 @@ TEST_F(ScanPageTest, SelectionListKeepsTicksInTheStatisticsFileAndShowsDescripti
         EXPECT_EQ(list->item(i)->checkState() == Qt::Checked,
                   list->item(i)->data(Qt::UserRole).toInt() == 5)
             << i;
+}
+
+TEST_F(ScanPageTest, ScanLogKeepsOneLinePerProblemUntilTheUserGoesBack) {
+    PlantThreeSections();
+    WithSettings([](shell::TNVLXSettings& s) { s.WriteEnableLogging(true); });
+    auto& page = OpenScanPage();
+    TickOnly(page, {8});
+    page.StartScanClick();
+    ASSERT_TRUE(WaitIdle(page));
+    // "<application folder>\Logs\mm_dd_yyyy_hh_nn_ssS.txt"
+    const std::string log = page.ScanLogPath();
+    EXPECT_NE(log.find("\\Logs\\"), std::string::npos) << log;
+    EXPECT_EQ(log.substr(log.size() - 5), "S.txt");
+    const auto host = common::MachineHostPath(log);
+    ASSERT_TRUE(host);
+    std::ifstream in(*host, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.rfind("NCF,HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Run,"
+                         "GoneAgent,GoneAgent,,\r\n",
+                         0),
+              0u)
+        << text;
+    page.Results()->BackButton()->click();
+    EXPECT_FALSE(std::filesystem::exists(*host));
 }
 
 TEST(MarkupLabel, KnownTagsBecomeRichTextAndTheRestIsEscaped) {

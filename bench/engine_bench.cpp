@@ -3,6 +3,10 @@
 //    string value with ReadValueText as the section scanners do (no page shown, so no
 //    notification or progress wait costs anything);
 //  - WalkKeysRaw: the raw walk over the same tree;
+//  - WalkKeysTwoViews: the same tree below HKLM\Software of a 64-bit machine, walked in the
+//    default (32-bit) view and in the 64-bit view as the section scanners walk it, with 20,000
+//    file types below Software\Classes (the redirected branch and the classes key, whose
+//    sub-keys each view sorts out);
 //  - Patterns: P1, P2, P5 and CleanPath on typical command texts.
 //
 //   engine_bench [--benchmark_filter=...]
@@ -37,11 +41,9 @@ std::string utf16z(std::string_view ascii) {
     return out;
 }
 
-std::shared_ptr<Registry> makeRegistry() {
-    auto reg = std::make_shared<Registry>();
-    auto lock = reg->lockForWriting();
-    RegKey& bench = reg->currentUserKey().addSubKey("Software").addSubKey("Bench");
-    for (int g = 0; g < kGroups; ++g) {
+// Groups G1000... of kKeysPerGroup keys with kValuesPerKey values each.
+void fill(RegKey& bench, int groups) {
+    for (int g = 0; g < groups; ++g) {
         RegKey& group = bench.addSubKey("G" + std::to_string(1000 + g));
         for (int k = 0; k < kKeysPerGroup; ++k) {
             RegKey& key = group.addSubKey("Key" + std::to_string(10000 + k));
@@ -59,6 +61,33 @@ std::shared_ptr<Registry> makeRegistry() {
             }
         }
     }
+}
+
+std::shared_ptr<Registry> makeRegistry() {
+    auto reg = std::make_shared<Registry>();
+    auto lock = reg->lockForWriting();
+    fill(reg->currentUserKey().addSubKey("Software").addSubKey("Bench"), kGroups);
+    return reg;
+}
+
+constexpr int kFileTypes = 20000;
+
+// Half the groups in each view's branch, and file types with an open command.
+std::shared_ptr<Registry> makeTwoViewRegistry() {
+    lx::platform::RegistryOptions options;
+    options.win64 = true;
+    auto reg = std::make_shared<Registry>(options);
+    auto lock = reg->lockForWriting();
+    RegKey& software = reg->machineKey().addSubKey("Software");
+    fill(software.addSubKey("Bench"), kGroups / 2);
+    fill(software.addSubKey("Wow6432Node").addSubKey("Bench"), kGroups / 2);
+    RegKey& classes = software.addSubKey("Classes");
+    for (int t = 0; t < kFileTypes; ++t) {
+        RegKey& type = classes.addSubKey(".t" + std::to_string(100000 + t));
+        type.setValue("", REG_SZ, utf16z("type" + std::to_string(t)));
+        type.addSubKey("shell").addSubKey("open").addSubKey("command").setValue(
+            "", REG_SZ, utf16z("\"C:\\Apps\\tool" + std::to_string(t) + ".exe\" \"%1\""));
+    }
     return reg;
 }
 
@@ -69,10 +98,13 @@ struct NoSettings : ScanSettingsSource {
     std::string RegistryKeys() const override { return {}; }
 };
 
+enum class Walk { Both, Raw, TwoViews };
+
 // Reads every value's text, as a section scanner's ValueVisited begins.
 class Reader : public TNVLXRegistryCommon {
 public:
-    explicit Reader(bool raw) : TNVLXRegistryCommon(NoSettings{}), raw_(raw) {}
+    explicit Reader(Walk walk)
+        : TNVLXRegistryCommon(NoSettings{}), raw_(walk == Walk::Raw), walk_(walk) {}
     std::size_t bytes = 0;
     std::size_t values = 0;
 
@@ -87,7 +119,12 @@ public:
 
 protected:
     void ScanRoots(bool countOnly) override {
-        WalkKeys(HKEY_CURRENT_USER, "Software\\Bench", false, true, 0, 0, "", countOnly, 1);
+        if (walk_ != Walk::TwoViews) {
+            WalkKeys(HKEY_CURRENT_USER, "Software\\Bench", false, true, 0, 0, "", countOnly, 1);
+            return;
+        }
+        for (const bool wow64 : {false, true})
+            WalkKeys(HKEY_LOCAL_MACHINE, "SOFTWARE", wow64, true, 0, 0, "", countOnly, 2);
     }
     void ValueVisited(HKEY root, const std::string& key, const std::string& name, int, int,
                       bool wow64) override {
@@ -99,14 +136,15 @@ protected:
 
 private:
     bool raw_;
+    Walk walk_;
 };
 
-void walk(benchmark::State& state, bool raw) {
-    Registry::setCurrent(makeRegistry());
+void walk(benchmark::State& state, Walk kind) {
+    Registry::setCurrent(kind == Walk::TwoViews ? makeTwoViewRegistry() : makeRegistry());
     PauseDivisor() = 0; // the pause would measure sleeping, not walking
     for (auto _ : state) {
         VisitedCounter() = 0;
-        Reader reader(raw);
+        Reader reader(kind);
         reader.Run();
         benchmark::DoNotOptimize(reader.bytes);
         state.counters["values"] = static_cast<double>(reader.values);
@@ -116,13 +154,17 @@ void walk(benchmark::State& state, bool raw) {
 }
 
 void WalkKeysBothPasses(benchmark::State& state) {
-    walk(state, false);
+    walk(state, Walk::Both);
 }
 void WalkKeysRawReadRaw(benchmark::State& state) {
-    walk(state, true);
+    walk(state, Walk::Raw);
+}
+void WalkKeysTwoViews(benchmark::State& state) {
+    walk(state, Walk::TwoViews);
 }
 BENCHMARK(WalkKeysBothPasses)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(WalkKeysRawReadRaw)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(WalkKeysTwoViews)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void Patterns(benchmark::State& state) {
     const std::string texts[] = {

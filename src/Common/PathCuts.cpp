@@ -4,36 +4,58 @@ namespace lx::common {
 
 namespace {
 
-// Text before the first `c` when it stands at position 2 or later; otherwise unchanged.
-std::string cutBefore(std::string_view t, char c) {
+// Drops the text from the first `c` on when it stands at position 2 or later.
+void cutBeforeInPlace(std::string& t, char c) {
     const auto p = t.find(c);
-    if (p != std::string_view::npos && p >= 1)
-        return std::string(t.substr(0, p));
-    return std::string(t);
+    if (p != std::string::npos && p >= 1)
+        t.resize(p);
 }
 
-std::string afterFirst(std::string_view t, char c) {
-    return std::string(t.substr(t.find(c) + 1));
+// Drops everything up to and including the first `c`, which `t` holds.
+void keepAfterFirst(std::string& t, char c) {
+    t.erase(0, t.find(c) + 1);
 }
 
 } // namespace
 
-std::string SwitchCut(std::string_view t) {
+void SwitchCutInPlace(std::string& t) {
     const auto p = t.find('/');
-    if (p == std::string_view::npos)
-        return std::string(t);
+    if (p == std::string::npos)
+        return;
     // 0-based p is position p + 1; keep (p + 1) - 2 characters.
-    return p < 1 ? std::string() : std::string(t.substr(0, p - 1));
+    t.resize(p < 1 ? 0 : p - 1);
+}
+
+void QuoteCutInPlace(std::string& t) {
+    cutBeforeInPlace(t, '"');
+}
+
+void CaretCutInPlace(std::string& t) {
+    cutBeforeInPlace(t, '^');
+}
+
+std::string SwitchCut(std::string_view t) {
+    std::string s(t);
+    SwitchCutInPlace(s);
+    return s;
 }
 
 std::string QuoteCut(std::string_view t) {
-    return cutBefore(t, '"');
+    std::string s(t);
+    QuoteCutInPlace(s);
+    return s;
 }
+
 std::string CaretCut(std::string_view t) {
-    return cutBefore(t, '^');
+    std::string s(t);
+    CaretCutInPlace(s);
+    return s;
 }
+
 std::string CommaCut(std::string_view t) {
-    return cutBefore(t, ',');
+    std::string s(t);
+    cutBeforeInPlace(s, ',');
+    return s;
 }
 
 std::string CleanPath(std::string_view text) {
@@ -48,11 +70,11 @@ std::string CleanPath(std::string_view text) {
         if (const auto s = t.find(';'); s != std::string::npos && s + 1 == t.size())
             t.pop_back();
         if (t.find(';') != std::string::npos)
-            t = afterFirst(t, ';');
+            keepAfterFirst(t, ';');
     }
     if (t.find('*') != std::string::npos)
-        t = afterFirst(t, '*');
-    t = SwitchCut(t);
+        keepAfterFirst(t, '*');
+    SwitchCutInPlace(t);
     if (const auto b = t.find('['); b != std::string::npos)
         t.erase(b);
     return t;

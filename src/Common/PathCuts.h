@@ -17,6 +17,11 @@ std::string CaretCut(std::string_view t);
 // Keeps what precedes the first ",", when it is not the first character.
 std::string CommaCut(std::string_view t);
 
+// The switch, quote and caret cuts on a text in place.
+void SwitchCutInPlace(std::string& t);
+void QuoteCutInPlace(std::string& t);
+void CaretCutInPlace(std::string& t);
+
 // Strips quotes, list separators, wildcards, switches and "[index]" suffixes around a path.
 std::string CleanPath(std::string_view t);
 

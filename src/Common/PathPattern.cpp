@@ -1,6 +1,8 @@
 #include "Common/PathPattern.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 8
+#include <cstdint>
+#include <memory>
 #include <pcre2.h>
 #include <stdexcept>
 
@@ -8,14 +10,17 @@ namespace lx::common {
 
 struct PathPattern::Code {
     pcre2_code* code = nullptr;
+    std::uint32_t groups = 0; // capturing groups
     ~Code() { pcre2_code_free(code); }
 };
 
 namespace {
 
+// Room for the group offsets of every pattern here.
+constexpr std::uint32_t kOffsetPairs = 16;
+
 struct MatchData {
-    explicit MatchData(const pcre2_code* code)
-        : data(pcre2_match_data_create_from_pattern(code, nullptr)) {}
+    explicit MatchData(std::uint32_t pairs) : data(pcre2_match_data_create(pairs, nullptr)) {}
     ~MatchData() { pcre2_match_data_free(data); }
     MatchData(const MatchData&) = delete;
     MatchData& operator=(const MatchData&) = delete;
@@ -42,22 +47,29 @@ PathPattern::PathPattern(std::string_view source)
     }
     // Without JIT support the interpreter runs the same pattern.
     pcre2_jit_compile(code_->code, PCRE2_JIT_COMPLETE);
+    pcre2_pattern_info(code_->code, PCRE2_INFO_CAPTURECOUNT, &code_->groups);
 }
 
 PathPattern::~PathPattern() = default;
 
 PathMatch PathPattern::Search(std::string_view text) const {
     PathMatch result;
-    MatchData md(code_->code);
-    if (!md.data)
+    const std::uint32_t groups = code_->groups;
+    // Searches run by the million: each thread keeps one block for the offsets.
+    thread_local MatchData shared(kOffsetPairs);
+    std::unique_ptr<MatchData> own;
+    pcre2_match_data* data = shared.data;
+    if (groups + 1 > kOffsetPairs) {
+        own = std::make_unique<MatchData>(groups + 1);
+        data = own->data;
+    }
+    if (!data)
         return result;
     const int rc = pcre2_match(code_->code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(),
-                               0, 0, md.data, nullptr);
+                               0, 0, data, nullptr);
     if (rc < 0)
         return result;
-    std::uint32_t groups = 0;
-    pcre2_pattern_info(code_->code, PCRE2_INFO_CAPTURECOUNT, &groups);
-    const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md.data);
+    const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data);
     result.found_ = true;
     result.offset_ = ov[0];
     result.groups_.resize(groups + 1);

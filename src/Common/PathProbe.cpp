@@ -52,17 +52,18 @@ private:
 
 std::string ExpandEnvText(std::string_view t) {
     const std::string src(t);
-    std::vector<char> buf(kExpandBuffer, '\0');
-    DWORD n = ExpandEnvironmentStringsA(src.c_str(), buf.data(), kExpandBuffer);
+    char small[kExpandBuffer] = {};
+    DWORD n = ExpandEnvironmentStringsA(src.c_str(), small, kExpandBuffer);
     if (n == 0)
         return src;
     // A longer expansion is taken whole rather than cut at the buffer's end.
     if (n > kExpandBuffer) {
-        buf.assign(n + 1, '\0');
+        std::vector<char> buf(n + 1, '\0');
         if (ExpandEnvironmentStringsA(src.c_str(), buf.data(), n) == 0)
             return src;
+        return std::string(buf.data());
     }
-    return std::string(buf.data());
+    return std::string(small);
 }
 
 std::string ExpandLongPath(std::string_view text) {
@@ -94,7 +95,10 @@ std::string StandardPreparation(std::string_view text) {
         t = ExpandEnvText(t);
     if (contains(t, "~"))
         t = ExpandLongPath(t);
-    return CaretCut(QuoteCut(SwitchCut(t)));
+    SwitchCutInPlace(t);
+    QuoteCutInPlace(t);
+    CaretCutInPlace(t);
+    return t;
 }
 
 bool ExistsWithoutRedirection(const std::string& path) {

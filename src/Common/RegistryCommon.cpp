@@ -1,9 +1,11 @@
 #include "Common/RegistryCommon.h"
 
 #include "Common/CommaText.h"
+#include "Common/NoCaseText.h"
 #include "Common/RootKeys.h"
 #include "Common/ScanNotify.h"
 #include "Common/ScanState.h"
+#include "Common/WalkLevel.h"
 #include "platform/text/Encoding.h"
 
 #include <algorithm>
@@ -34,11 +36,8 @@ std::vector<std::string> upperAll(const std::vector<std::string>& list) {
 }
 
 bool anyOccursIn(const std::vector<std::string>& upperEntries, std::string_view text) {
-    if (upperEntries.empty())
-        return false;
-    const std::string upper = text::asciiUpper(text);
     return std::any_of(upperEntries.begin(), upperEntries.end(),
-                       [&](const std::string& e) { return upper.find(e) != std::string::npos; });
+                       [&](const std::string& e) { return ContainsNoCase(text, e); });
 }
 
 } // namespace
@@ -134,7 +133,18 @@ bool TNVLXRegistryCommon::IsExcluded(std::string_view text) const {
     return anyOccursIn(exclusionsUpper_, text);
 }
 
-bool TNVLXRegistryCommon::matchesRegistryKeys(const std::string& text) const {
+bool TNVLXRegistryCommon::IsExcludedKey(HKEY Root, std::string_view Key) const {
+    if (exclusionsUpper_.empty())
+        return false;
+    // Per value of a walk: the path is put together in a reused buffer.
+    thread_local std::string path;
+    path.assign(RootKeyNameView(Root));
+    path += '\\';
+    path += Key;
+    return IsExcluded(path);
+}
+
+bool TNVLXRegistryCommon::matchesRegistryKeys(std::string_view text) const {
     return anyOccursIn(registryKeysUpper_, text);
 }
 

@@ -28,6 +28,8 @@
 
 namespace lx::common {
 
+struct WalkLevel;
+
 // The value types WalkKeys hands to ValueVisited (WalkKeysRaw hands the registry's REG_ codes).
 enum RegDataType : int {
     rdUnknown = 0,
@@ -88,6 +90,8 @@ public:
     // True when an exclusion entry occurs in `text`, both upper-cased (ASCII). Used on full key
     // paths and on file paths alike.
     bool IsExcluded(std::string_view text) const;
+    // IsExcluded of the full key path: the root's name, a backslash and `Key`.
+    bool IsExcludedKey(HKEY Root, std::string_view Key) const;
 
     // Appends to the process-wide problem list.
     static void AddProblem(std::unique_ptr<TNVLXRegProblem> problem);
@@ -135,15 +139,26 @@ protected:
 private:
     void threadMain();
     void progress();
-    bool matchesRegistryKeys(const std::string& text) const;
-    bool skipSubKey(const std::string& registryKeysText, const std::string& keyUpper,
-                    const std::string& name, const std::string& filter, bool atRoot) const;
+    bool matchesRegistryKeys(std::string_view text) const;
+    // The RegistryKeys and Filter rule for sub-key `name` of `key`; the RegistryKeys entries
+    // are looked for in `rootName` + `registryKeysTail`. `scratch` holds that text.
+    bool skipSubKey(std::string_view rootName, std::string_view registryKeysTail,
+                    std::string_view key, std::string_view name, const std::string& filter,
+                    bool atRoot, std::string& scratch) const;
+    // The walk level `depth` (from 1) keeps its lists and texts in.
+    WalkLevel& walkLevel(int depth);
 
     std::string currentKeyText_;
     // Set by WalkKeys just before it enters a sub-key: the open parent and the sub-key's name,
     // so that the sub-key opens from its parent instead of along its whole path.
     HKEY walkParent_ = nullptr;
     const std::string* walkParentChild_ = nullptr;
+    // Set by WalkKeys just before it enters a sub-key it has opened already (to hand it to
+    // KeyVisited): the sub-key's walk uses that handle.
+    HKEY walkOpened_ = nullptr;
+    // How deep the walks are nested now, and each level's reusable lists and texts.
+    int walkDepth_ = 0;
+    std::vector<std::unique_ptr<WalkLevel>> walkLevels_;
     std::vector<std::string> registryKeys_, registryKeysUpper_;
     std::vector<std::string> exclusions_, exclusionsUpper_;
     std::atomic<std::int32_t> keyTotal_{1};

@@ -1,7 +1,7 @@
+#include "Common/NoCaseText.h"
 #include "Common/RegKeyHandle.h"
 #include "Common/RegistryCommon.h"
 #include "Common/WalkedKey.h"
-#include "platform/text/Encoding.h"
 
 #include <cstring>
 #include <vector>
@@ -58,7 +58,7 @@ void trimCommand(std::string& t) {
     if (t.front() == '"')
         t.erase(0, 1);
     if (t.find('"') == std::string::npos) {
-        const auto exe = text::asciiUpper(t).find(".EXE");
+        const auto exe = FindNoCase(t, ".EXE");
         if (exe != std::string::npos)
             if (const auto blank = t.find(' ', exe); blank != std::string::npos)
                 t.erase(blank);
@@ -98,8 +98,16 @@ std::string TNVLXRegistryCommon::ReadValueText(HKEY Root, const std::string& Key
         return readRaw(Root, Key, ValueName, Wow64);
     // Full access in both views, as the walks ask; a key granting less reads as empty.
     std::string t;
-    if (const HKEY walked = WalkedKey::find(Root, Key, Wow64)) {
-        t = readString(walked, ValueName);
+    std::string_view below;
+    if (const HKEY walked = WalkedKey::findAt(Root, Key, Wow64, below)) {
+        if (below.empty()) {
+            t = readString(walked, ValueName);
+        } else {
+            const RegKeyHandle key(walked, std::string(below), KEY_ALL_ACCESS | view(Wow64));
+            if (!key)
+                return {};
+            t = readString(key.get(), ValueName);
+        }
     } else {
         const RegKeyHandle key(Root, Key, KEY_ALL_ACCESS | view(Wow64));
         if (!key)

@@ -1,9 +1,11 @@
+#include "Common/NoCaseText.h"
 #include "Common/ProtectedKeys.h"
 #include "Common/RegKeyHandle.h"
 #include "Common/RegistryCommon.h"
 #include "Common/RootKeys.h"
 #include "Common/ScanNotify.h"
 #include "Common/ScanState.h"
+#include "Common/WalkLevel.h"
 #include "Common/WalkedKey.h"
 #include "platform/text/Encoding.h"
 
@@ -19,6 +21,8 @@ namespace {
 constexpr std::int32_t kReportEvery = 1321;
 constexpr std::int32_t kCountPauseEvery = 70;
 constexpr DWORD kRawKeyNameBuffer = 255;
+// Longest key name the registry allows, plus the terminating zero.
+constexpr DWORD kKeyNameBuffer = 256;
 constexpr DWORD kRawValueNameBuffer = 16383;
 
 REGSAM view(bool wow64) {
@@ -47,21 +51,11 @@ int dataTypeOf(HKEY key, const std::string& valueName) {
     return dataTypeFor(type);
 }
 
-struct NamedValue {
-    std::string name;
-    int dataType;
-};
-
-// Every value name with its type, in enumeration order (names that cannot be read left out).
-// The type comes with the name; only a name the ANSI form may not give back is asked for by
-// name, as a lookup of that name would answer.
-std::vector<NamedValue> valuesOf(HKEY key) {
-    std::vector<NamedValue> out;
-    DWORD count = 0;
-    if (RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, nullptr,
-                         nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-        return out;
-    out.reserve(count);
+// Every value name with its type, in enumeration order (names that cannot be read left out),
+// into the level's list. The type comes with the name; only a name the ANSI form may not give
+// back is asked for by name, as a lookup of that name would answer.
+void readValues(HKEY key, DWORD count, WalkLevel& level) {
+    level.valueCount = 0;
     thread_local std::vector<char> buf(kRawValueNameBuffer + 1);
     for (DWORD i = 0; i < count; ++i) {
         DWORD len = kRawValueNameBuffer + 1;
@@ -69,16 +63,36 @@ std::vector<NamedValue> valuesOf(HKEY key) {
         if (RegEnumValueA(key, i, buf.data(), &len, nullptr, &type, nullptr, nullptr) !=
             ERROR_SUCCESS)
             continue;
-        std::string name(buf.data(), len);
-        const bool plain = text::isAscii(name) && name.find('?') == std::string::npos;
-        const int dataType = plain ? dataTypeFor(type) : dataTypeOf(key, name);
-        out.push_back(NamedValue{std::move(name), dataType});
+        WalkLevel::Value& v = level.nextValue();
+        v.name.assign(buf.data(), len);
+        const bool plain = text::isAscii(v.name) && v.name.find('?') == std::string::npos;
+        v.dataType = plain ? dataTypeFor(type) : dataTypeOf(key, v.name);
     }
-    return out;
+}
+
+// Every sub-key name, in enumeration order (names that cannot be read left out).
+void readSubKeys(HKEY key, DWORD count, WalkLevel& level) {
+    level.subKeyCount = 0;
+    char buf[kKeyNameBuffer];
+    for (DWORD i = 0; i < count; ++i) {
+        DWORD len = kKeyNameBuffer;
+        if (RegEnumKeyExA(key, i, buf, &len, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS)
+            level.nextSubKey().assign(buf, len);
+    }
 }
 
 std::string childPath(const std::string& key, const std::string& name) {
     return key.empty() ? name : key + "\\" + name;
+}
+
+void assignChildPath(std::string& out, std::string_view key, std::string_view name) {
+    if (key.empty()) {
+        out.assign(name);
+    } else {
+        out.assign(key);
+        out += '\\';
+        out += name;
+    }
 }
 
 void reportScanned(const std::string& keyText) {
@@ -87,16 +101,42 @@ void reportScanned(const std::string& keyText) {
     NotifyCurrentPath(keyText);
 }
 
+// Counts the walks nested on this scanner's thread for as long as one runs.
+class DepthScope {
+public:
+    explicit DepthScope(int& depth) : depth_(depth) { ++depth_; }
+    ~DepthScope() { --depth_; }
+    DepthScope(const DepthScope&) = delete;
+    DepthScope& operator=(const DepthScope&) = delete;
+
+private:
+    int& depth_;
+};
+
 } // namespace
 
-bool TNVLXRegistryCommon::skipSubKey(const std::string& registryKeysText,
-                                     const std::string& keyUpper, const std::string& name,
-                                     const std::string& filter, bool atRoot) const {
-    if (filter.empty() && !matchesRegistryKeys(registryKeysText))
-        return false;
-    // An empty filter occurs nowhere.
-    const bool inKey = !filter.empty() && keyUpper.find(filter) != std::string::npos;
-    const bool inName = !filter.empty() && text::asciiUpper(name).find(filter) != std::string::npos;
+WalkLevel& TNVLXRegistryCommon::walkLevel(int depth) {
+    while (walkLevels_.size() < static_cast<std::size_t>(depth))
+        walkLevels_.push_back(std::make_unique<WalkLevel>());
+    return *walkLevels_[static_cast<std::size_t>(depth) - 1];
+}
+
+bool TNVLXRegistryCommon::skipSubKey(std::string_view rootName, std::string_view registryKeysTail,
+                                     std::string_view key, std::string_view name,
+                                     const std::string& filter, bool atRoot,
+                                     std::string& scratch) const {
+    if (filter.empty()) {
+        if (registryKeysUpper_.empty())
+            return false;
+        scratch.assign(rootName);
+        scratch += registryKeysTail;
+        if (!matchesRegistryKeys(scratch))
+            return false;
+    }
+    // An empty filter occurs nowhere. The filter is compared as given: it is upper case, and
+    // a lower-case letter in it matches nothing, as against an upper-cased copy.
+    const bool inKey = !filter.empty() && FindNoCase(key, filter) != std::string_view::npos;
+    const bool inName = !filter.empty() && FindNoCase(name, filter) != std::string_view::npos;
     return !inKey && !inName && !name.empty() && (!atRoot || stop_.load());
 }
 
@@ -120,14 +160,20 @@ void TNVLXRegistryCommon::progress() {
 void TNVLXRegistryCommon::WalkKeys(HKEY Root, const std::string& Key, bool Wow64, bool EnumValues,
                                    int Level, int MaxLevel, const std::string& Filter,
                                    bool CountOnly, int CountLevel) {
+    const HKEY opened = std::exchange(walkOpened_, nullptr);
     const HKEY parent = std::exchange(walkParent_, nullptr);
     const std::string* const childName = std::exchange(walkParentChild_, nullptr);
     if (Wow64 && !IsWow64())
         return;
     if (stop_.load())
         return;
-    const std::string rootName = RootKeyName(Root);
-    const std::string keyText = rootName + "\\" + Key;
+    const DepthScope depth(walkDepth_);
+    WalkLevel& level = walkLevel(walkDepth_);
+    const std::string_view rootName = RootKeyNameView(Root);
+    std::string& keyText = level.keyText;
+    keyText.assign(rootName);
+    keyText += '\\';
+    keyText += Key;
     currentKeyText_ = keyText;
     if (IsProtectedRegistryKey(keyText)) {
         if (!CountOnly)
@@ -153,35 +199,61 @@ void TNVLXRegistryCommon::WalkKeys(HKEY Root, const std::string& Key, bool Wow64
     if (IsExcluded(keyText))
         return;
 
-    std::vector<std::string> subKeys;
+    level.subKeyCount = 0;
     // Only keys that grant full access are entered. Kept open while the sub-keys are walked:
     // they open from it.
     const REGSAM access = KEY_ALL_ACCESS | view(Wow64);
-    const RegKeyHandle key =
-        parent ? RegKeyHandle(parent, *childName, access) : RegKeyHandle(Root, Key, access);
-    {
-        if (key && !CountOnly) {
-            const std::vector<NamedValue> values = valuesOf(key.get());
-            if (values.size() > 100)
+    const RegKeyHandle owned = opened   ? RegKeyHandle()
+                               : parent ? RegKeyHandle(parent, *childName, access)
+                                        : RegKeyHandle(Root, Key, access);
+    const HKEY key = opened ? opened : owned.get();
+    if (key) {
+        const bool listSubKeys = MaxLevel == 0 || Level + 1 <= MaxLevel;
+        // Both counts in one call: nothing writes to the registry while a scan walks it.
+        DWORD subKeyCount = 0, valueCount = 0;
+        const bool counted =
+            (listSubKeys || !CountOnly) &&
+            RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, listSubKeys ? &subKeyCount : nullptr,
+                             nullptr, nullptr, CountOnly ? nullptr : &valueCount, nullptr, nullptr,
+                             nullptr, nullptr) == ERROR_SUCCESS;
+        if (!CountOnly) {
+            // The names are listed only to be visited or to count past 100 (few names are not
+            // readable, so a key with at most 100 has no more readable ones).
+            const bool visit = EnumValues && Key != kInstallerFoldersKey;
+            const DWORD listed = counted ? valueCount : 0;
+            if (visit || listed > 100)
+                readValues(key, listed, level);
+            else
+                level.valueCount = 0;
+            if (level.valueCount > 100)
                 reportScanned(keyText);
-            if (EnumValues && !values.empty() && Key != kInstallerFoldersKey) {
-                const WalkedKeyScope walked(Root, Key, Wow64, key.get());
-                for (const NamedValue& v : values) {
+            if (visit && level.valueCount > 0) {
+                const WalkedKeyScope walked(Root, Key, Wow64, key);
+                for (std::size_t i = 0; i < level.valueCount; ++i) {
                     if (stop_.load())
                         break;
+                    const WalkLevel::Value& v = level.values[i];
                     ValueVisited(Root, Key, v.name, Level, v.dataType, Wow64);
                 }
             }
         }
-        if (key && (MaxLevel == 0 || Level + 1 <= MaxLevel) && !stop_.load()) {
-            subKeys = RegSubKeyNames(key.get());
+        if (listSubKeys && !stop_.load()) {
+            readSubKeys(key, counted ? subKeyCount : 0, level);
             if (CountOnly) {
                 // Tested on the path the sub-key's own walk tests, so that at a hive root
                 // (empty Key) the count leaves out the same keys the scanning pass skips.
-                std::int32_t added = static_cast<std::int32_t>(subKeys.size());
-                for (const std::string& name : subKeys)
-                    if (IsProtectedRegistryKey(rootName + "\\" + childPath(Key, name)))
+                std::int32_t added = static_cast<std::int32_t>(level.subKeyCount);
+                for (std::size_t i = 0; i < level.subKeyCount; ++i) {
+                    level.scratch.assign(rootName);
+                    level.scratch += '\\';
+                    if (!Key.empty()) {
+                        level.scratch += Key;
+                        level.scratch += '\\';
+                    }
+                    level.scratch += level.subKeys[i];
+                    if (IsProtectedRegistryKey(level.scratch))
                         --added;
+                }
                 keyTotal_ += added;
                 if (Level == CountLevel)
                     return;
@@ -194,15 +266,24 @@ void TNVLXRegistryCommon::WalkKeys(HKEY Root, const std::string& Key, bool Wow64
         progress();
     }
 
-    const std::string keyUpper = text::asciiUpper(Key);
-    for (const std::string& name : subKeys) {
-        const std::string child = childPath(Key, name);
-        KeyVisited(Root, child, name, Level, Wow64);
-        if (skipSubKey(rootName + name, keyUpper, name, Filter, Key.empty()))
+    for (std::size_t i = 0; i < level.subKeyCount; ++i) {
+        const std::string& name = level.subKeys[i];
+        assignChildPath(level.child, Key, name);
+        // Opened from this key before KeyVisited, which may read below it, and then walked.
+        const RegKeyHandle child(key, name, access);
+        {
+            const WalkedKeyScope walked(Root, level.child, Wow64, child.get());
+            KeyVisited(Root, level.child, name, Level, Wow64);
+        }
+        if (skipSubKey(rootName, name, Key, name, Filter, Key.empty(), level.scratch))
             continue;
-        walkParent_ = key.get();
-        walkParentChild_ = &name;
-        WalkKeys(Root, child, Wow64, EnumValues, Level + 1, MaxLevel, Filter, CountOnly,
+        if (child) {
+            walkOpened_ = child.get();
+        } else {
+            walkParent_ = key;
+            walkParentChild_ = &name;
+        }
+        WalkKeys(Root, level.child, Wow64, EnumValues, Level + 1, MaxLevel, Filter, CountOnly,
                  CountLevel);
     }
 }
@@ -210,17 +291,26 @@ void TNVLXRegistryCommon::WalkKeys(HKEY Root, const std::string& Key, bool Wow64
 void TNVLXRegistryCommon::WalkKeysRaw(HKEY Root, const std::string& Key, bool Wow64,
                                       bool EnumValues, int Level, int MaxLevel,
                                       const std::string& Filter) {
+    const HKEY parent = std::exchange(walkParent_, nullptr);
+    const std::string* const childName = std::exchange(walkParentChild_, nullptr);
     if (Wow64 && !IsWow64())
         return;
     if (stop_.load())
         return;
     NotifyWalkStarted(0);
-    const std::string rootName = RootKeyName(Root);
-    currentKeyText_ = rootName + "\\" + Key;
+    const DepthScope depth(walkDepth_);
+    WalkLevel& level = walkLevel(walkDepth_);
+    const std::string_view rootName = RootKeyNameView(Root);
+    currentKeyText_.assign(rootName);
+    currentKeyText_ += '\\';
+    currentKeyText_ += Key;
     if (const std::int32_t v = VisitedCounter().load(); v != 0 && v % kReportEvery == 0)
         NotifyCurrentPath(currentKeyText_);
 
-    const RegKeyHandle key(Root, Key, KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE | view(Wow64));
+    // A sub-key opens from its parent's handle rather than along its whole path.
+    const REGSAM access = KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE | view(Wow64);
+    const RegKeyHandle key =
+        parent ? RegKeyHandle(parent, *childName, access) : RegKeyHandle(Root, Key, access);
     if (!key)
         return;
     DWORD subKeyCount = 0, valueCount = 0;
@@ -229,24 +319,27 @@ void TNVLXRegistryCommon::WalkKeysRaw(HKEY Root, const std::string& Key, bool Wo
     const bool counted = last == ERROR_SUCCESS;
 
     if (counted && subKeyCount > 0) {
-        const std::string keyUpper = text::asciiUpper(Key);
         char name[kRawKeyNameBuffer];
         for (DWORD i = 0; i < subKeyCount && !stop_.load(); ++i) {
             DWORD len = kRawKeyNameBuffer;
             last = RegEnumKeyExA(key.get(), i, name, &len, nullptr, nullptr, nullptr, nullptr);
             if (last != ERROR_SUCCESS)
                 continue;
-            const std::string subKey(name, len);
-            const std::string child = childPath(Key, subKey);
+            level.name.assign(name, len);
+            assignChildPath(level.child, Key, level.name);
             if (!EnumValues) {
                 ++VisitedCounter();
                 KeysCounted().store(true);
                 NotifyScannedCount(VisitedCounter().load());
             }
-            KeyVisited(Root, Key, subKey, Level, Wow64);
+            KeyVisited(Root, Key, level.name, Level, Wow64);
             if ((MaxLevel == 0 || Level + 1 < MaxLevel) &&
-                !skipSubKey(rootName + child, keyUpper, subKey, Filter, Key.empty()))
-                WalkKeysRaw(Root, child, Wow64, EnumValues, Level + 1, MaxLevel, Filter);
+                !skipSubKey(rootName, level.child, Key, level.name, Filter, Key.empty(),
+                            level.scratch)) {
+                walkParent_ = key.get();
+                walkParentChild_ = &level.name;
+                WalkKeysRaw(Root, level.child, Wow64, EnumValues, Level + 1, MaxLevel, Filter);
+            }
         }
     }
 
@@ -261,9 +354,10 @@ void TNVLXRegistryCommon::WalkKeysRaw(HKEY Root, const std::string& Key, bool Wo
             DWORD len = kRawValueNameBuffer;
             DWORD type = REG_NONE;
             last = RegEnumValueA(key.get(), i, name.data(), &len, nullptr, &type, nullptr, nullptr);
-            if (last == ERROR_SUCCESS)
-                ValueVisited(Root, Key, std::string(name.data(), len), Level,
-                             static_cast<int>(type), Wow64);
+            if (last == ERROR_SUCCESS) {
+                level.name.assign(name.data(), len);
+                ValueVisited(Root, Key, level.name, Level, static_cast<int>(type), Wow64);
+            }
         }
     }
 }

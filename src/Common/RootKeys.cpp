@@ -21,6 +21,10 @@ const std::array<std::pair<HKEY, const char*>, 5>& roots() {
 } // namespace
 
 std::string RootKeyName(HKEY root) {
+    return std::string(RootKeyNameView(root));
+}
+
+std::string_view RootKeyNameView(HKEY root) {
     for (const auto& [key, name] : roots())
         if (key == root)
             return name;

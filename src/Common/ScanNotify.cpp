@@ -14,6 +14,21 @@ std::atomic<ScanNotifyTarget*> gTarget{nullptr};
 std::atomic<std::uint64_t> gGeneration{0};
 
 std::mutex gDispatcherMutex;
+// Changes with every new dispatcher, so that each thread may keep the one it used last.
+std::atomic<std::uint64_t> gDispatcherVersion{1};
+
+// The dispatcher for this thread's next notice: a walk sends two per key, and taking the lock
+// and a new reference each time cost more than the notice.
+NotifyDispatcher& threadDispatcher() {
+    thread_local std::uint64_t version = 0;
+    thread_local std::shared_ptr<NotifyDispatcher> held;
+    const std::uint64_t now = gDispatcherVersion.load(std::memory_order_acquire);
+    if (version != now || !held) {
+        held = CurrentNotifyDispatcher();
+        version = now;
+    }
+    return *held;
+}
 
 std::shared_ptr<NotifyDispatcher>& dispatcherSlot() {
     static std::shared_ptr<NotifyDispatcher> d = std::make_shared<DirectDispatcher>();
@@ -23,10 +38,10 @@ std::shared_ptr<NotifyDispatcher>& dispatcherSlot() {
 template <class F> void send(F&& operation) {
     if (!gTarget.load())
         return;
-    const auto d = CurrentNotifyDispatcher();
-    d->Send([&] {
+    NotifyDispatcher& d = threadDispatcher();
+    d.Send([&] {
         if (ScanNotifyTarget* t = gTarget.load())
-            operation(*t, *d);
+            operation(*t, d);
     });
 }
 
@@ -44,6 +59,7 @@ ScanNotifyTarget* NotifyTarget() {
 void SetNotifyDispatcher(std::shared_ptr<NotifyDispatcher> dispatcher) {
     std::lock_guard lock(gDispatcherMutex);
     dispatcherSlot() = dispatcher ? std::move(dispatcher) : std::make_shared<DirectDispatcher>();
+    gDispatcherVersion.fetch_add(1, std::memory_order_release);
 }
 
 std::shared_ptr<NotifyDispatcher> CurrentNotifyDispatcher() {

@@ -1,11 +1,12 @@
 #pragma once
-// The key a walk has open while it hands that key's values to a scanner: reading one of its
-// values then needs no second open of the same path from its root. Per thread, since every
-// scanner walks on its own thread.
+// The key a walk has open while it hands that key's values (or the key itself) to a scanner:
+// reading one of its values, or of a key below it, then needs no second open of the same path
+// from its root. Per thread, since every scanner walks on its own thread.
 
 #include "platform/win32/WinTypes.h"
 
 #include <string>
+#include <string_view>
 
 namespace lx::common {
 
@@ -19,6 +20,23 @@ struct WalkedKey {
     static HKEY find(HKEY root, const std::string& key, bool wow64) {
         const WalkedKey& w = current();
         return w.handle && w.root == root && w.wow64 == wow64 && *w.key == key ? w.handle : nullptr;
+    }
+    // The open handle when `root\key` is the walked key or lies below it in that view, with
+    // `rest` the path from the walked key (empty for the walked key itself); else null.
+    static HKEY findAt(HKEY root, std::string_view key, bool wow64, std::string_view& rest) {
+        const WalkedKey& w = current();
+        if (!w.handle || w.root != root || w.wow64 != wow64)
+            return nullptr;
+        const std::string& at = *w.key;
+        if (key == at) {
+            rest = {};
+            return w.handle;
+        }
+        if (at.empty() || key.size() <= at.size() + 1 || key[at.size()] != '\\' ||
+            key.substr(0, at.size()) != at)
+            return nullptr;
+        rest = key.substr(at.size() + 1);
+        return w.handle;
     }
     static WalkedKey& current() {
         thread_local WalkedKey walked;

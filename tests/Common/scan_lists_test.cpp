@@ -63,6 +63,23 @@ TEST(ProtectedKeys, MatchAnywhereIgnoringCaseWithSecondTextAfterTheFirst) {
         {"HKEY_USERS\\.Default\\HKEY_HKEY_HKEY_HKEY_HKEY_HKEY_HKEY_HKEY_HKEY_USERS\\S-1", true},
         {"HKEY_USERS\\.Default\\HKEY_HKEY_HKEY_HKEY_HKEY_HKEY_HKEY_HKEY_HKEY_USERS\\X", false},
         {"", false},
+        // Letter case does not matter, in the roots either.
+        {"hkey_local_machine\\security\\Policy", true},
+        {"Hkey_Users\\s-1-5-18", true},
+        {"HKEY_LOCAL_MACHINE\\system\\controlset002\\x\\{a}\\properties", true},
+        {"hkey_current_user\\software\\microsoft\\protected storage system provider\\s-1", true},
+        // Rules that share a beginning are told apart at the character where they part.
+        {"HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Tracing", true},
+        {"HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Tracin", false},
+        {"HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon", false},
+        {"HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\MRxDAV", false},
+        {"HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\MRxDAV\\EncryptedDirectoriesX",
+         true},
+        {"HKEY_LOCAL_MACHINE\\SA", false},
+        {"HKEY_LOCAL_MACHINE\\SAM\\SA", false},
+        {"HKEY_USERS\\", false},
+        {"HKEY_", false},
+        {"_HKEY_USERS\\S-", true},
     };
     for (const auto& [path, expected] : cases)
         EXPECT_EQ(IsProtectedRegistryKey(path), expected) << path;

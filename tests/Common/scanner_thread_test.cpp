@@ -215,5 +215,40 @@ TEST(Notifications, NothingIsSentWhileNoPageIsShown) {
     EXPECT_EQ(probe->values.size(), 1u);
 }
 
+// Counts the calls it runs.
+class CountingDispatcher final : public NotifyDispatcher {
+public:
+    int sent = 0;
+    void Send(const std::function<void()>& call) override {
+        ++sent;
+        call();
+    }
+    void Post(std::function<void()> call) override { call(); }
+};
+
+TEST(Notifications, GoThroughTheDispatcherInstalledLast) {
+    Recorder page;
+    ScopedNotifyTarget shown(page);
+    auto first = std::make_shared<CountingDispatcher>();
+    auto second = std::make_shared<CountingDispatcher>();
+    {
+        DispatcherScope scope(first);
+        NotifyItemFound();
+        NotifyScannedCount(1);
+        // A new dispatcher takes over from the very next notice on the same thread.
+        SetNotifyDispatcher(second);
+        NotifyItemFound();
+        SetNotifyDispatcher(first);
+        NotifyCurrentPath("HKEY_CURRENT_USER\\x");
+    }
+    EXPECT_EQ(first->sent, 3);
+    EXPECT_EQ(second->sent, 1);
+    EXPECT_EQ(page.items, 2);
+    // Released with the scope (a direct one is back), the counting ones get nothing more.
+    NotifyItemFound();
+    EXPECT_EQ(first->sent, 3);
+    EXPECT_EQ(page.items, 3);
+}
+
 } // namespace
 } // namespace lx::common

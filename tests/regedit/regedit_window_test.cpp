@@ -329,14 +329,12 @@ TEST_F(RegeditWindowTest, AReadOnlyMachineOpensForBrowsingOnly) {
     EXPECT_EQ(LastKey(), "HKEY_CURRENT_USER\\Software\\Look");
 }
 
-TEST_F(RegeditWindowTest, AHiveChangedOnDiskStopsEditingAndSaysWhy) {
+TEST_F(RegeditWindowTest, AHiveAnotherProgramWroteIsReadAgainBeforeEditing) {
     SetString(HKEY_CURRENT_USER, "Software\\Shared", "v", "1");
-    ASSERT_TRUE(machine_->flush());
     SetLastKey("HKEY_CURRENT_USER\\Software\\Shared");
     ASSERT_TRUE(machine_->flush());
     Start();
-    ASSERT_TRUE(window_->editingEnabled());
-    // Another program rewrote the user's hive since it was read.
+    // Another program rewrote the user's hive since it was read; nothing of ours is unsaved.
     {
         std::ofstream out(dir_ / "user.reg", std::ios::app);
         out << "\n";
@@ -345,10 +343,27 @@ TEST_F(RegeditWindowTest, AHiveChangedOnDiskStopsEditingAndSaysWhy) {
         dir_ / "user.reg", std::filesystem::file_time_type::clock::now() + std::chrono::seconds(5));
     prompts_->names = {QString("Fresh")};
     window_->newKey();
+    EXPECT_TRUE(window_->editingEnabled());
+    EXPECT_TRUE(prompts_->shown.empty());
+}
+
+TEST_F(RegeditWindowTest, AHiveThatCannotBeReadAgainStopsEditingAndSaysWhy) {
+    SetString(HKEY_CURRENT_USER, "Software\\Shared", "v", "1");
+    SetLastKey("HKEY_CURRENT_USER\\Software\\Shared");
+    ASSERT_TRUE(machine_->flush());
+    Start();
+    ASSERT_TRUE(window_->editingEnabled());
+    // Another program left something that is not a registry file.
+    std::ofstream(dir_ / "user.reg", std::ios::trunc) << "not a registry file\n";
+    std::filesystem::last_write_time(
+        dir_ / "user.reg", std::filesystem::file_time_type::clock::now() + std::chrono::seconds(5));
+    prompts_->names = {QString("Fresh")};
+    window_->newKey();
     EXPECT_FALSE(window_->editingEnabled());
     EXPECT_TRUE(window_->noteText().contains("Read-only"));
     ASSERT_FALSE(prompts_->shown.empty());
-    EXPECT_TRUE(prompts_->shown.back().text.contains("changed on disk"));
+    EXPECT_TRUE(prompts_->shown.back().text.contains("user.reg"))
+        << prompts_->shown.back().text.toStdString();
     EXPECT_EQ(prompts_->shown.back().kind, PromptKind::Error);
     EXPECT_FALSE(window_->action("actNewKey")->isEnabled());
 }

@@ -85,6 +85,8 @@ std::optional<WinPath> WinPath::parse(std::string_view text, const WinPath& curr
         return std::nullopt; // streams and stray drive colons are not paths of this machine
 
     result.trailingSeparator = !rest.empty() && isSeparator(rest.back());
+    // Room for a usual depth at once: existence tests parse a path each.
+    result.components.reserve(result.components.size() + 8);
     std::size_t pos = 0;
     while (pos <= rest.size()) {
         std::size_t end = pos;

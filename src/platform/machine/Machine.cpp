@@ -1,6 +1,7 @@
 #include "platform/machine/Machine.h"
 
 #include "platform/machine/HiveFileHeader.h"
+#include "platform/machine/HiveFileWatch.h"
 #include "platform/machine/WineServer.h"
 #include "platform/system/MachineFacts.h"
 #include "platform/system/ShutdownState.h"
@@ -15,6 +16,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kDefaultSid = "S-1-5-21-0-0-0-1000";
+constexpr const char* kBothChanged =
+    " changed on disk while changes to it were not yet written; it "
+    "was not overwritten, and the machine is now read-only.";
 
 // The device path a hive file has for the hivelist: "\Device\HarddiskVolumeN\..." when a drive
 // reaches it; a file outside every drive gets the machine's own pseudo volume.
@@ -58,6 +62,7 @@ std::unique_ptr<Machine> Machine::open(const fs::path& dir, const MachineOptions
 
 bool Machine::load(const MachineOptions& options, std::string& error) {
     flushDelay_ = options.flushDelay;
+    reloadCheck_ = options.reloadCheck;
     files_ = std::make_shared<FileSystem>(dir_, arch_);
 
     std::string sid = kDefaultSid;
@@ -87,19 +92,25 @@ bool Machine::load(const MachineOptions& options, std::string& error) {
     registry_ = std::make_shared<Registry>(ro);
 
     const std::string arch = isWin64() ? "win64" : "win32";
-    hives_ = {
-        Hive{dir_ / "system.reg", &registry_->machineKey(), {"REGISTRY\\Machine", arch}, {}, false},
-        Hive{dir_ / "user.reg",
-             &registry_->currentUserKey(),
-             {"REGISTRY\\User\\" + sid, arch},
-             {},
-             false},
-        Hive{dir_ / "userdef.reg",
-             &registry_->defaultUserKey(),
-             {"REGISTRY\\User\\.Default", arch},
-             {},
-             false},
+    const std::pair<const char*, RegKey*> mounts[] = {
+        {"system.reg", &registry_->machineKey()},
+        {"user.reg", &registry_->currentUserKey()},
+        {"userdef.reg", &registry_->defaultUserKey()},
     };
+    const std::string relativeTo[] = {"REGISTRY\\Machine", "REGISTRY\\User\\" + sid,
+                                      "REGISTRY\\User\\.Default"};
+    hives_.resize(std::size(mounts));
+    for (std::size_t i = 0; i < hives_.size(); ++i) {
+        hives_[i].file = dir_ / mounts[i].first;
+        hives_[i].mount = mounts[i].second;
+        hives_[i].header = {relativeTo[i], arch};
+    }
+    // Watching before the stamps are taken: a change made while loading is noticed.
+    std::vector<fs::path> files;
+    for (const Hive& hive : hives_)
+        files.push_back(hive.file);
+    watch_ = std::make_unique<HiveFileWatch>(std::move(files));
+    suspect_.assign(hives_.size(), false);
     {
         auto lock = registry_->lockForWriting();
         for (Hive& hive : hives_) {
@@ -154,6 +165,7 @@ bool Machine::load(const MachineOptions& options, std::string& error) {
 
     registry_->setChangeListener([this](const RegKey& changed) { onChange(changed); });
     registry_->setFlushHandler([this] { flush(); });
+    registry_->setWriteGate([this] { refreshHives(true); });
     flusher_ = std::thread([this] { flusherLoop(); });
 
     if (options.makeCurrent) {
@@ -165,6 +177,8 @@ bool Machine::load(const MachineOptions& options, std::string& error) {
 }
 
 Machine::~Machine() {
+    if (registry_)
+        registry_->setWriteGate(nullptr);
     {
         std::lock_guard g(mutex_);
         stopping_ = true;
@@ -206,10 +220,22 @@ void Machine::flusherLoop() {
                 return true;
         return false;
     };
+    auto wakeUp = [&] { return stopping_ || anyDirty(); };
     while (!stopping_) {
-        wake_.wait(lk, [&] { return stopping_ || anyDirty(); });
+        bool woken = true;
+        if (reloadCheck_.count() > 0)
+            woken = wake_.wait_for(lk, reloadCheck_, wakeUp);
+        else
+            wake_.wait(lk, wakeUp);
         if (stopping_)
             break;
+        if (!woken) {
+            // Nothing to write: see whether another program wrote a hive.
+            lk.unlock();
+            refreshHives(false);
+            lk.lock();
+            continue;
+        }
         // Let a burst of changes settle into one write.
         wake_.wait_for(lk, flushDelay_, [&] { return stopping_; });
         lk.unlock();
@@ -225,6 +251,13 @@ bool Machine::flush() {
     return ok;
 }
 
+void Machine::refuse(Hive& hive, const std::string& why) {
+    registry_->setReadOnly(true);
+    hive.dirty = false;
+    hive.refused = true;
+    messages_.push_back(hive.file.string() + why);
+}
+
 bool Machine::writeHive(Hive& hive) {
     std::lock_guard w(writeMutex_);
     auto lock = registry_->lockForReading();
@@ -236,12 +269,9 @@ bool Machine::writeHive(Hive& hive) {
         stamp = hive.stamp;
     }
     if (fileStampOf(hive.file) != stamp) {
-        registry_->setReadOnly(true);
         std::lock_guard g(mutex_);
-        hive.dirty = false;
-        messages_.push_back(hive.file.string() +
-                            " changed on disk since it was read; it was not overwritten, and the "
-                            "machine is now read-only.");
+        refuse(hive, " changed on disk since it was read; it was not overwritten, and the machine "
+                     "is now read-only.");
         return false;
     }
     std::string error;
@@ -254,6 +284,90 @@ bool Machine::writeHive(Hive& hive) {
     hive.stamp = fileStampOf(hive.file);
     hive.dirty = false;
     return true;
+}
+
+void Machine::refreshHives(bool beforeChange) {
+    // A read-only machine makes no change: only the background check keeps its view current.
+    if (beforeChange && registry_->readOnly())
+        return;
+    std::lock_guard w(writeMutex_);
+    if (watch_)
+        watch_->collect(suspect_);
+    else
+        suspect_.assign(hives_.size(), true);
+    for (std::size_t i = 0; i < hives_.size(); ++i) {
+        // Before a change only the files the watch names are looked at; in the background all.
+        if (beforeChange && !suspect_[i])
+            continue;
+        suspect_[i] = !refreshHive(hives_[i], beforeChange);
+    }
+}
+
+bool Machine::refreshHive(Hive& hive, bool beforeChange) {
+    const FileStamp now = fileStampOf(hive.file);
+    {
+        std::lock_guard g(mutex_);
+        if (hive.refused || now == hive.stamp)
+            return true;
+        if (hive.dirty) {
+            // Both sides changed: the flush would refuse; refuse before adding to it.
+            if (!beforeChange)
+                return false;
+            refuse(hive, kBothChanged);
+            return true;
+        }
+        if (!beforeChange && now == hive.unreadable)
+            return false;
+    }
+    std::string error;
+    const Reload result = reloadHive(hive, error);
+    std::lock_guard g(mutex_);
+    switch (result) {
+    case Reload::Done:
+        return true;
+    case Reload::Dirty:
+        if (!beforeChange)
+            return false;
+        refuse(hive, kBothChanged);
+        return true;
+    case Reload::Failed:
+        hive.unreadable = now;
+        if (!beforeChange)
+            return false;
+        refuse(hive, " changed on disk and cannot be read again (" + error +
+                         "); it was not overwritten, and the machine is now read-only.");
+        return true;
+    }
+    return false;
+}
+
+Machine::Reload Machine::reloadHive(Hive& hive, std::string& error) {
+    // Read outside the registry lock; a file replaced while it was read is read again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const FileStamp before = fileStampOf(hive.file);
+        auto fresh = std::make_shared<RegKey>(hive.mount->name());
+        HiveLoadResult loaded = loadHiveFile(hive.file, *fresh);
+        if (fileStampOf(hive.file) != before)
+            continue;
+        if (!loaded.ok) {
+            error = loaded.error;
+            return Reload::Failed;
+        }
+        auto lock = registry_->lockForWriting();
+        {
+            // A change that passed its gate before this reload began is in the tree now.
+            std::lock_guard g(mutex_);
+            if (hive.dirty)
+                return Reload::Dirty;
+        }
+        registry_->reloadSubtree(*hive.mount, *fresh);
+        std::lock_guard g(mutex_);
+        hive.stamp = before;
+        hive.header = loaded.header;
+        return Reload::Done;
+    }
+    error = "it kept changing while it was read";
+    return Reload::Failed;
 }
 
 void Machine::addMessage(std::string message) {

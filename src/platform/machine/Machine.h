@@ -2,6 +2,12 @@
 // A machine: a Wine-layout folder opened as the Windows system the program works on. It loads
 // the hive files into a registry, maps the drives, and writes changed hives back within about a
 // second, at RegFlushKey, and when it closes, never over a file that changed on disk since.
+//
+// Another program (a second machine on the same folder, Wine) may write the hive files too. A
+// hive whose file changed while our copy of it holds no unsaved change is read again, in place:
+// before each change to the registry, and in the background at least once per `reloadCheck`.
+// When our copy has unsaved changes as well, nothing is merged: the hive is not written and the
+// machine turns read-only with a message naming the file.
 
 #include "platform/files/FileSystem.h"
 #include "platform/hive/HiveText.h"
@@ -18,12 +24,17 @@
 
 namespace lx::platform {
 
+class HiveFileWatch;
+
 struct MachineOptions {
     bool readOnly = false;
     // Installs the machine's registry and drives as the ones the Win32 calls answer from.
     bool makeCurrent = true;
     // How long a change may wait before its hive is written.
     std::chrono::milliseconds flushDelay{1000};
+    // How often, while nothing waits to be written, the hive files are checked for another
+    // program's writes (each change checks them first anyway). Zero: only before changes.
+    std::chrono::milliseconds reloadCheck{1000};
 };
 
 class Machine {
@@ -63,13 +74,26 @@ private:
         HiveHeader header;
         FileStamp stamp;
         bool dirty = false;
+        bool refused = false; // never written or read again: the file and our copy disagree
+        FileStamp unreadable; // a version of the file that could not be read (not tried again)
     };
+    enum class Reload { Done, Dirty, Failed };
 
     Machine(std::filesystem::path dir, MachineArch arch);
     bool load(const MachineOptions& options, std::string& error);
     void onChange(const RegKey& changed);
     void flusherLoop();
     bool writeHive(Hive& hive);
+    // Reads again the hives whose files another program rewrote. `beforeChange`: a change is
+    // about to be made, so a hive that cannot be brought up to date turns the machine read-only.
+    void refreshHives(bool beforeChange);
+    // With writeMutex_ held: true when the hive is settled (its file is as we last read or wrote
+    // it, it was read again, or it was refused); false to look again later.
+    bool refreshHive(Hive& hive, bool beforeChange);
+    // With writeMutex_ held and no registry lock.
+    Reload reloadHive(Hive& hive, std::string& error);
+    // With mutex_ held: the hive's file and our copy disagree; stop writing.
+    void refuse(Hive& hive, const std::string& why);
     void addMessage(std::string message);
 
     std::filesystem::path dir_;
@@ -79,11 +103,15 @@ private:
     std::vector<Hive> hives_;
     bool current_ = false;
 
-    mutable std::mutex mutex_; // guards hives_' dirty flags, stamps and messages_
-    std::mutex writeMutex_;    // one hive writer at a time
+    mutable std::mutex mutex_; // guards hives_' flags, stamps and headers, and messages_
+    // One hive writer or reloader at a time; taken before any registry lock.
+    std::mutex writeMutex_;
+    std::unique_ptr<HiveFileWatch> watch_; // guarded by writeMutex_, as is suspect_
+    std::vector<bool> suspect_;            // per hive: its file may have changed
     std::condition_variable wake_;
     std::vector<std::string> messages_;
     std::chrono::milliseconds flushDelay_{1000};
+    std::chrono::milliseconds reloadCheck_{1000};
     bool stopping_ = false;
     std::thread flusher_;
 };

@@ -52,35 +52,95 @@ std::atomic<std::shared_ptr<Registry>>& currentSlot() {
 std::atomic<std::uint64_t> installations{1};
 std::atomic<std::uint64_t> registryIds{1};
 
-// The last handle this thread looked up, valid while no handle of that registry was closed.
+// The handles this thread looked up last, by handle value. Handle values are never reused and
+// a closed handle's object says so, so an entry stays right for as long as it is kept.
 struct HandleCache {
-    std::uint64_t registry = 0;
-    std::uint64_t epoch = 0;
-    HKEY key = nullptr;
-    std::shared_ptr<void> object;
+    struct Entry {
+        std::uint64_t registry = 0;
+        HKEY key = nullptr;
+        std::shared_ptr<void> object;
+    };
+    // A walk uses its handle and those of the keys above it, in turn.
+    static constexpr std::size_t kEntries = 16;
+    Entry entries[kEntries];
+    Entry& slot(HKEY key) {
+        return entries[(reinterpret_cast<std::uintptr_t>(key) >> 2) % kEntries];
+    }
 };
 thread_local HandleCache handleCache;
 
-views::Path append(const views::Path& base, const std::vector<std::string_view>& parts) {
-    views::Path out;
-    out.reserve(base.size() + parts.size());
-    out = base;
-    for (auto p : parts)
-        out.emplace_back(p);
-    return out;
+constexpr size_t kNotOnPath = static_cast<size_t>(-1);
+
+// How many components of `path` lead from `root` to `key` when walking them ends at `key` (no
+// link or deleted key on the way), else kNotOnPath.
+size_t depthOnPath(const RegKey& key, views::Parts path, const RegKey* root) {
+    size_t depth = 0;
+    const RegKey* k = &key;
+    for (; k && k != root; k = k->parent())
+        ++depth;
+    if (!k || depth > path.size())
+        return kNotOnPath;
+    k = &key;
+    for (size_t i = depth; i-- > 0;) {
+        if (k->isLink || k->deleted() || !equalsNoCase(k->name(), path[i]))
+            return kNotOnPath;
+        k = k->parent();
+    }
+    return depth;
 }
 
-std::vector<std::string_view> asViews(const views::Path& p) {
-    return {p.begin(), p.end()};
-}
-
-bool isMachineSoftware(const views::Path& p) {
+bool isMachineSoftware(views::Parts p) {
     return p.size() == 2 && equalsNoCase(p[0], "Machine") && equalsNoCase(p[1], "Software");
+}
+
+// The sub-key of that name, looked for first where `hint` says and then by its name order;
+// `hint` then points after it.
+RegKey* findChild(const RegKey& key, std::string_view name, std::atomic<std::uint32_t>& hint) {
+    const SubKeyList& subs = key.subKeys();
+    const std::uint32_t h = hint.load(std::memory_order_relaxed);
+    if (h < subs.size() && equalsNoCase(subs[h]->name(), name)) {
+        hint.store(h + 1, std::memory_order_relaxed);
+        return subs[h].get();
+    }
+    std::size_t lo = 0, hi = subs.size();
+    while (lo < hi) {
+        const std::size_t mid = (lo + hi) / 2;
+        if (text::compareNoCase(subs[mid]->name(), name) < 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    if (lo < subs.size() && equalsNoCase(subs[lo]->name(), name)) {
+        hint.store(static_cast<std::uint32_t>(lo + 1), std::memory_order_relaxed);
+        return subs[lo].get();
+    }
+    return nullptr;
 }
 
 } // namespace
 
 LONG splitSubKey(std::string_view subKey, std::vector<std::string_view>& parts) {
+    parts.clear();
+    if (subKey.empty())
+        return ERROR_SUCCESS;
+    if (subKey.front() == '\\')
+        return ERROR_BAD_PATHNAME;
+    if (subKey.back() == '\\')
+        subKey.remove_suffix(1);
+    while (true) {
+        auto cut = subKey.find('\\');
+        auto part = subKey.substr(0, cut);
+        if (part.empty())
+            return ERROR_BAD_PATHNAME;
+        parts.push_back(part);
+        if (cut == std::string_view::npos)
+            break;
+        subKey.remove_prefix(cut + 1);
+    }
+    return ERROR_SUCCESS;
+}
+
+LONG splitSubKey(std::string_view subKey, views::PartList& parts) {
     parts.clear();
     if (subKey.empty())
         return ERROR_SUCCESS;
@@ -151,14 +211,14 @@ Registry& Registry::forCall() {
     return *held;
 }
 
-std::unique_lock<std::shared_mutex> Registry::lockForWriting() {
+std::unique_lock<RegistryLock> Registry::lockForWriting() {
     std::unique_lock lock(mutex_);
     ++generation_;
     ++writes_;
     return lock;
 }
 
-std::shared_lock<std::shared_mutex> Registry::lockForReading() const {
+std::shared_lock<RegistryLock> Registry::lockForReading() const {
     return std::shared_lock(mutex_);
 }
 
@@ -216,26 +276,58 @@ HKEY Registry::issue(std::shared_ptr<OpenKey> key) {
     std::unique_lock lock(handlesMutex_);
     const auto value = nextHandle_;
     nextHandle_ += 4;
-    handles_.emplace(value, std::move(key));
-    return reinterpret_cast<HKEY>(value);
+    const HKEY handle = reinterpret_cast<HKEY>(value);
+    // The opening thread is the one that uses a handle next.
+    handleCache.slot(handle) = HandleCache::Entry{id_, handle, key};
+    handles_.insert(value, std::move(key));
+    return handle;
+}
+
+Registry::KeyRef Registry::readRef(HKEY key, LONG& error) const {
+    KeyRef ref;
+    if (isPredefined(key)) {
+        std::shared_lock lock(mutex_);
+        ref.hold = cachedRoot(key, view32For(0), error);
+        ref.key = ref.hold.get();
+        return ref;
+    }
+    error = ERROR_SUCCESS;
+    HandleCache::Entry& cached = handleCache.slot(key);
+    if (!(cached.registry == id_ && cached.key == key && cached.object)) {
+        // Fills the entry, which then holds the object for the call.
+        if (!lookup(key, error))
+            return ref;
+    }
+    auto* object = static_cast<OpenKey*>(cached.object.get());
+    if (object->closed.load(std::memory_order_acquire)) {
+        cached = HandleCache::Entry{};
+        error = ERROR_INVALID_HANDLE;
+        return ref;
+    }
+    ref.key = object;
+    return ref;
 }
 
 std::shared_ptr<Registry::OpenKey> Registry::lookup(HKEY key, LONG& error) const {
     error = ERROR_SUCCESS;
-    // Walks call on one handle many times in a row; handle values are never reused, so the
-    // cached object stays right until some handle of this registry is closed.
-    const auto epoch = closeEpoch_.load(std::memory_order_acquire);
-    HandleCache& cache = handleCache;
-    if (cache.registry == id_ && cache.key == key && cache.epoch == epoch && cache.object)
-        return std::static_pointer_cast<OpenKey>(cache.object);
-    std::shared_lock lock(handlesMutex_);
-    auto it = handles_.find(reinterpret_cast<std::uintptr_t>(key));
-    if (it == handles_.end()) {
+    // Walks call on a few handles many times over: the table and its lock only on a miss.
+    HandleCache::Entry& cached = handleCache.slot(key);
+    if (cached.registry == id_ && cached.key == key && cached.object) {
+        auto object = std::static_pointer_cast<OpenKey>(cached.object);
+        if (!object->closed.load(std::memory_order_acquire))
+            return object;
+        cached = HandleCache::Entry{};
         error = ERROR_INVALID_HANDLE;
         return nullptr;
     }
-    cache = HandleCache{id_, epoch, key, it->second};
-    return it->second;
+    std::shared_lock lock(handlesMutex_);
+    const std::shared_ptr<OpenKey>* found = handles_.find(reinterpret_cast<std::uintptr_t>(key));
+    if (!found) {
+        error = ERROR_INVALID_HANDLE;
+        return nullptr;
+    }
+    cached = HandleCache::Entry{id_, key, *found};
+    return *found;
 }
 
 LONG Registry::followLink(const RegKey& link, std::shared_ptr<RegKey>& out, int depth) const {
@@ -267,6 +359,7 @@ LONG Registry::walk(std::shared_ptr<RegKey> start, const std::vector<std::string
             return ERROR_KEY_DELETED;
         const bool last = i + 1 == parts.size();
         RegKey* child = cur->findSubKey(parts[i]);
+        bool madeHere = false;
         if (!child) {
             if (!create)
                 return ERROR_FILE_NOT_FOUND;
@@ -280,6 +373,7 @@ LONG Registry::walk(std::shared_ptr<RegKey> start, const std::vector<std::string
             if (cur->isVolatile && !isVolatile)
                 return ERROR_CHILD_MUST_BE_VOLATILE;
             child = &cur->addSubKey(parts[i]);
+            madeHere = true;
             const FileTime now = fileTimeNow();
             child->lastWrite = now;
             child->isVolatile = isVolatile;
@@ -292,7 +386,8 @@ LONG Registry::walk(std::shared_ptr<RegKey> start, const std::vector<std::string
             cur->lastWrite = now;
             changed(*cur, REG_NOTIFY_CHANGE_NAME, !isVolatile);
         }
-        if (child->isLink && !(last && openLink)) {
+        // A link made by this very call has no target yet: the caller gets the link itself.
+        if (child->isLink && !(last && (openLink || madeHere))) {
             std::shared_ptr<RegKey> target;
             if (LONG rc = followLink(*child, target, depth); rc != ERROR_SUCCESS)
                 return rc;
@@ -307,28 +402,101 @@ LONG Registry::walk(std::shared_ptr<RegKey> start, const std::vector<std::string
     return ERROR_SUCCESS;
 }
 
-LONG Registry::resolveSide(const KeySide& base, const std::vector<std::string_view>& parts,
+LONG Registry::find(const RegKey& start, std::span<const std::string_view> parts, bool openLink,
+                    std::shared_ptr<RegKey>& out, std::atomic<std::uint32_t>* hint) const {
+    // As walk() without creating, holding a reference only where a link leads elsewhere.
+    const RegKey* cur = &start;
+    std::shared_ptr<RegKey> held;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (cur->deleted())
+            return ERROR_KEY_DELETED;
+        const bool last = i + 1 == parts.size();
+        RegKey* child =
+            i == 0 && hint ? findChild(*cur, parts[i], *hint) : cur->findSubKey(parts[i]);
+        if (!child)
+            return ERROR_FILE_NOT_FOUND;
+        if (child->isLink && !(last && openLink)) {
+            std::shared_ptr<RegKey> target;
+            if (LONG rc = followLink(*child, target, 0); rc != ERROR_SUCCESS)
+                return rc;
+            held = std::move(target);
+            cur = held.get();
+        } else {
+            cur = child;
+        }
+    }
+    if (cur->deleted())
+        return ERROR_KEY_DELETED;
+    out =
+        held && held.get() == cur ? std::move(held) : const_cast<RegKey*>(cur)->shared_from_this();
+    return ERROR_SUCCESS;
+}
+
+LONG Registry::resolveSide(const KeySide& base, std::span<const std::string_view> parts,
                            bool view32, bool create, bool openLink, DWORD createOptions,
-                           std::string_view className, KeySide& out, bool* created) {
+                           std::string_view className, KeySide& out, bool* created,
+                           std::atomic<std::uint32_t>* hint) {
     out.view32 = view32;
-    out.logical = append(base.logical, parts);
-    // Below a stable key everything is stable: only the first steps need the rules.
-    out.stable = !options_.win64 || base.stable || views::stableBelow(out.logical);
+    views::joinInto(out.logical, base.logical, parts);
     out.key.reset();
-    if (base.key && (!options_.win64 || (base.stable && base.view32 == view32)))
-        return walk(base.key, parts, create, openLink, createOptions, className, out.key, created,
-                    0);
-    const views::Path real = view32 ? views::redirect32(out.logical) : out.logical;
-    LONG rc =
-        walk(root_, asViews(real), create, openLink, createOptions, className, out.key, created, 0);
+    out.missingAt = UINT64_MAX;
+    out.classesAtKey = false;
+    auto walkFrom = [&](const std::shared_ptr<RegKey>& start, views::Parts path,
+                        std::atomic<std::uint32_t>* startHint) -> LONG {
+        if (!create)
+            return find(*start, path, openLink, out.key, startHint);
+        const std::vector<std::string_view> steps(path.begin(), path.end());
+        return walk(start, steps, create, openLink, createOptions, className, out.key, created, 0);
+    };
+    const bool sameRules = !options_.win64 || (base.stable && base.view32 == view32);
+    const std::uint64_t writes = writes_.load();
+    if (base.key && sameRules) {
+        // Below a stable key everything is stable: only the first steps need the rules.
+        out.stable = true;
+        const LONG rc = walkFrom(base.key, parts, hint);
+        if (rc == ERROR_FILE_NOT_FOUND)
+            out.missingAt = writes;
+        return rc;
+    }
+    if (!base.key && sameRules && !create && base.missingAt == writes) {
+        // Below a path found missing since the last change: missing too.
+        out.stable = true;
+        out.missingAt = writes;
+        return ERROR_FILE_NOT_FOUND;
+    }
+    if (base.classesAtKey && base.view32 == view32 && !create && !parts.empty() &&
+        !base.key->deleted() && (!view32 || !views::isRedirectedClass(parts[0]))) {
+        // Below a Classes key the path only extends the key's own place.
+        out.stable = true;
+        const LONG rc = find(*base.key, parts, openLink, out.key, hint);
+        if (rc == ERROR_FILE_NOT_FOUND)
+            out.missingAt = writes;
+        return rc;
+    }
+    views::PartList logical;
+    views::splitJoined(out.logical, logical);
+    out.stable = !options_.win64 || base.stable || views::stableBelow(logical);
+    views::PartList real;
+    if (view32)
+        views::redirect32(logical, real);
+    const views::Parts path = view32 ? real.parts() : logical.parts();
+    // Where the path leads through the base key itself, go on from there rather than from the
+    // tree's root.
+    const size_t through = base.key ? depthOnPath(*base.key, path, root_.get()) : kNotOnPath;
+    LONG rc = through != kNotOnPath ? walkFrom(base.key, path.subspan(through), hint)
+                                    : walkFrom(root_, path, nullptr);
     // A machine without a 32-bit branch yet: the 32-bit HKLM\Software is the native one.
-    if (rc == ERROR_FILE_NOT_FOUND && view32 && isMachineSoftware(out.logical))
-        rc = walk(root_, asViews(out.logical), false, openLink, 0, {}, out.key, nullptr, 0);
+    if (rc == ERROR_FILE_NOT_FOUND && view32 && isMachineSoftware(logical))
+        rc = find(*root_, logical, openLink, out.key, nullptr);
+    if (rc == ERROR_FILE_NOT_FOUND)
+        out.missingAt = writes;
+    out.classesAtKey = rc == ERROR_SUCCESS && views::isClassesKey(logical) &&
+                       depthOnPath(*out.key, path, root_.get()) == path.size();
     return rc;
 }
 
 LONG Registry::rootHandle(HKEY key, bool view32, OpenKey& out) const {
-    views::Path paths[2];
+    std::vector<std::string_view> paths[2];
     switch (static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(key))) {
     case 0x80000002u:
         paths[0] = {"Machine"};
@@ -357,8 +525,8 @@ LONG Registry::rootHandle(HKEY key, bool view32, OpenKey& out) const {
     const KeySide top{root_, {}, false, view32};
     LONG first = ERROR_SUCCESS;
     for (int i = 0; i < (out.merged ? 2 : 1); ++i) {
-        LONG rc = self->resolveSide(top, asViews(paths[i]), view32, false, false, 0, {},
-                                    out.sides[i], nullptr);
+        LONG rc =
+            self->resolveSide(top, paths[i], view32, false, false, 0, {}, out.sides[i], nullptr);
         if (rc != ERROR_SUCCESS && first == ERROR_SUCCESS)
             first = rc;
     }
@@ -396,22 +564,25 @@ LONG Registry::openOrCreate(HKEY parent, std::string_view subKey, DWORD options,
         return ERROR_INVALID_PARAMETER;
     if ((sam & KEY_WOW64_64KEY) && (sam & KEY_WOW64_32KEY))
         return ERROR_INVALID_PARAMETER;
-    std::vector<std::string_view> parts;
+    views::PartList parts;
     if (LONG rc = splitSubKey(subKey, parts); rc != ERROR_SUCCESS)
         return rc;
     const bool view32 = view32For(sam);
     const bool openLink = options & REG_OPTION_OPEN_LINK;
 
-    std::shared_ptr<OpenKey> base;
+    // Not used once the new handle is issued (which may take the base's place in this thread's
+    // handle cache).
+    KeyRef base;
     if (isPredefined(parent)) {
         std::shared_lock lock(mutex_);
         LONG rc;
-        base = cachedRoot(parent, view32, rc);
+        base.hold = cachedRoot(parent, view32, rc);
+        base.key = base.hold.get();
         if (!base)
             return rc;
     } else {
         LONG rc;
-        base = lookup(parent, rc);
+        base = readRef(parent, rc);
         if (!base)
             return rc;
     }
@@ -428,8 +599,8 @@ LONG Registry::openOrCreate(HKEY parent, std::string_view subKey, DWORD options,
         bool found = false;
         for (int i = 0; i < sideCount; ++i) {
             const KeySide& b = base->sides[i];
-            LONG rc =
-                resolveSide(b, parts, view32, false, openLink, 0, {}, made->sides[i], nullptr);
+            LONG rc = resolveSide(b, parts, view32, false, openLink, 0, {}, made->sides[i], nullptr,
+                                  &base->childHint[i]);
             if (rc == ERROR_SUCCESS)
                 found = true;
             else if (first == ERROR_SUCCESS || first == ERROR_FILE_NOT_FOUND)
@@ -455,9 +626,9 @@ LONG Registry::openOrCreate(HKEY parent, std::string_view subKey, DWORD options,
         rc = resolveAll(false, nullptr);
     }
     if (rc == ERROR_FILE_NOT_FOUND && create) {
-        if (readOnly())
-            return ERROR_ACCESS_DENIED;
         if (!(base->access & KEY_CREATE_SUB_KEY))
+            return ERROR_ACCESS_DENIED;
+        if (!mayWrite())
             return ERROR_ACCESS_DENIED;
         std::unique_lock lock(mutex_);
         if (base->deleted())
@@ -502,15 +673,13 @@ LONG Registry::closeKey(HKEY key) {
     std::shared_ptr<OpenKey> closed;
     {
         std::unique_lock lock(handlesMutex_);
-        auto it = handles_.find(reinterpret_cast<std::uintptr_t>(key));
-        if (it == handles_.end())
+        closed = handles_.erase(reinterpret_cast<std::uintptr_t>(key));
+        if (!closed)
             return ERROR_INVALID_HANDLE;
-        closed = std::move(it->second);
-        handles_.erase(it);
-        ++closeEpoch_;
+        closed->closed.store(true, std::memory_order_release);
     }
-    if (handleCache.key == key)
-        handleCache.object.reset(); // let the object go with its handle on this thread
+    if (HandleCache::Entry& cached = handleCache.slot(key); cached.key == key)
+        cached = HandleCache::Entry{}; // let the object go with its handle on this thread
     notifier_.ownerClosed(closed.get());
     return ERROR_SUCCESS;
 }

@@ -9,6 +9,9 @@
 
 #include "platform/hive/RegTree.h"
 #include "platform/registry/ChangeNotifier.h"
+#include "platform/registry/FunctionRef.h"
+#include "platform/registry/HandleTable.h"
+#include "platform/registry/RegistryLock.h"
 #include "platform/registry/RegistryViews.h"
 #include "platform/win32/WinTypes.h"
 
@@ -17,7 +20,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -95,8 +100,8 @@ public:
     RegKey& usersKey() { return *users_; }             // \Registry\User (HKU)
     RegKey& currentUserKey() { return *currentUser_; } // \Registry\User\<SID> (HKCU)
     RegKey& defaultUserKey() { return *defaultUser_; } // \Registry\User\.Default
-    std::unique_lock<std::shared_mutex> lockForWriting();
-    std::shared_lock<std::shared_mutex> lockForReading() const;
+    std::unique_lock<RegistryLock> lockForWriting();
+    std::shared_lock<RegistryLock> lockForReading() const;
 
     // Called, with the write lock held, after every modification made through the registry's
     // calls, with the key whose values or sub-key list changed (for a deletion: the parent).
@@ -106,6 +111,17 @@ public:
     void setChangeListener(ChangeListener listener);
     // Called by RegFlushKey, without any registry lock (the machine writes its dirty hives).
     void setFlushHandler(std::function<void()> handler);
+    // Called before each change is made, without any registry lock: the machine brings hives
+    // another program rewrote up to date first, or turns the registry read-only (the change is
+    // then refused).
+    void setWriteGate(std::function<void()> gate);
+
+    // Brings the sub-tree below `mount` in line with `fresh` (the hive file read again), in
+    // place: keys in both keep their objects, so open handles stay valid; keys gone from the file
+    // are deleted (their handles fail with ERROR_KEY_DELETED); volatile keys stay, as they never
+    // reach a file. Notifications fire as for any change; the change listener is not told (the
+    // tree now matches its file). `fresh` is used up. The caller holds lockForWriting().
+    void reloadSubtree(RegKey& mount, RegKey& fresh);
 
     // Fills the volatile key HKLM\SYSTEM\CurrentControlSet\Control\hivelist with REG_SZ values
     // (name: hive key path such as "\REGISTRY\USER\S-1-5-...", data: the file's device path).
@@ -134,15 +150,15 @@ public:
                    REGSAM sam, HKEY* result, DWORD* disposition);
     LONG closeKey(HKEY key);
     LONG flushKey(HKEY key);
-    // Without `measure` only the counts, class and time are filled (no pass over the names).
-    LONG queryInfo(HKEY key, RegKeyInfo& info, bool measure = true);
+    // Without `measure` only the counts, class and time are filled (no pass over the names);
+    // without `withClass` the class is left empty.
+    LONG queryInfo(HKEY key, RegKeyInfo& info, bool measure = true, bool withClass = true);
     // The callbacks run with the registry's read lock held and return the call's result.
     // `name` is the sub-key's name as the handle's view shows it; `key` the sub-key itself.
     LONG enumKey(HKEY key, DWORD index,
-                 const std::function<LONG(std::string_view name, const RegKey& key)>& visit);
-    LONG enumValue(HKEY key, DWORD index, const std::function<LONG(const RegValue&)>& visit);
-    LONG queryValue(HKEY key, std::string_view name,
-                    const std::function<LONG(const RegValue&)>& visit);
+                 FunctionRef<LONG(std::string_view name, const RegKey& key)> visit);
+    LONG enumValue(HKEY key, DWORD index, FunctionRef<LONG(const RegValue&)> visit);
+    LONG queryValue(HKEY key, std::string_view name, FunctionRef<LONG(const RegValue&)> visit);
     LONG setValue(HKEY key, std::string_view name, DWORD type, std::string data);
     LONG deleteValue(HKEY key, std::string_view name);
     // `sam` carries only the view flags (RegDeleteKeyEx).
@@ -171,6 +187,16 @@ private:
     struct OpenKey;
     struct Resolved;
 
+    // A handle's object for the length of one call on this thread, without taking a reference
+    // where this thread's handle cache holds one; for calls that look up no other handle.
+    struct KeyRef {
+        OpenKey* key = nullptr;
+        std::shared_ptr<OpenKey> hold;
+        explicit operator bool() const { return key != nullptr; }
+        OpenKey* operator->() const { return key; }
+        OpenKey& operator*() const { return *key; }
+    };
+    KeyRef readRef(HKEY key, LONG& error) const;
     std::shared_ptr<OpenKey> lookup(HKEY key, LONG& error) const;
     // A handle's object, predefined roots included (resolved in the default view).
     std::shared_ptr<OpenKey> acquire(HKEY key, LONG& error) const;
@@ -179,9 +205,13 @@ private:
     // registry's lock (opening from a root walked its whole path anew on every call).
     std::shared_ptr<OpenKey> cachedRoot(HKEY key, bool view32, LONG& error) const;
     bool view32For(REGSAM sam) const;
-    LONG resolveSide(const KeySide& base, const std::vector<std::string_view>& parts, bool view32,
+    // `hint`: where the first component is likely to sit in the base key's sub-key list.
+    LONG resolveSide(const KeySide& base, std::span<const std::string_view> parts, bool view32,
                      bool create, bool openLink, DWORD createOptions, std::string_view className,
-                     KeySide& out, bool* created);
+                     KeySide& out, bool* created, std::atomic<std::uint32_t>* hint = nullptr);
+    // The read-only walk: follows `parts` from `start` without creating anything.
+    LONG find(const RegKey& start, std::span<const std::string_view> parts, bool openLink,
+              std::shared_ptr<RegKey>& out, std::atomic<std::uint32_t>* hint) const;
     LONG walk(std::shared_ptr<RegKey> start, const std::vector<std::string_view>& parts,
               bool create, bool openLink, DWORD createOptions, std::string_view className,
               std::shared_ptr<RegKey>& out, bool* created, int depth);
@@ -194,6 +224,9 @@ private:
     std::shared_ptr<const std::vector<ViewChild>> viewChildren(OpenKey& key) const;
     void addView32Children(const KeySide& side, std::vector<ViewChild>& out) const;
     std::vector<RegValue> mergedValues(const OpenKey& key) const;
+    // The merged classes key's values without copying them: how many, and the one at `index`.
+    std::size_t mergedValueCount(const OpenKey& key) const;
+    std::optional<RegValue> mergedValueAt(const OpenKey& key, std::size_t index) const;
     // True when the handle shows its primary key's own sub-key list (no view list needed).
     bool showsOwnSubKeys(const OpenKey& key) const;
     // A change to `key`: wakes notifications and, when `saved` and the key is not volatile,
@@ -203,11 +236,15 @@ private:
     // HKLM\\System\\CurrentControlSet, made as addRuntimeKeys says when missing.
     std::shared_ptr<RegKey> controlSetLocked();
     std::filesystem::path pendingFile() const;
+    // Runs the write gate; false when the registry is (now) read-only.
+    bool mayWrite();
+    // One key of reloadSubtree; true when a key below was deleted.
+    bool reloadKey(RegKey& into, RegKey& from);
     std::filesystem::path hostPath(const std::string& windowsPath) const;
 
     RegistryOptions options_;
     std::atomic<bool> readOnly_;
-    mutable std::shared_mutex mutex_;
+    mutable RegistryLock mutex_;
     std::shared_ptr<RegKey> root_;
     RegKey* machine_;
     RegKey* users_;
@@ -228,12 +265,12 @@ private:
     mutable RootSlot rootCache_[12]; // predefined root number x view
     ChangeListener listener_;
     std::function<void()> flushHandler_;
+    std::function<void()> writeGate_;
     ChangeNotifier notifier_;
 
     const std::uint64_t id_; // tells registries apart in the per-thread handle cache
-    std::atomic<std::uint64_t> closeEpoch_{0};
-    mutable std::shared_mutex handlesMutex_;
-    std::unordered_map<std::uintptr_t, std::shared_ptr<OpenKey>> handles_;
+    mutable RegistryLock handlesMutex_;
+    HandleTable<OpenKey> handles_;
     std::uintptr_t nextHandle_ = 0x1000;
     mutable std::mutex replaceMutex_;
 };

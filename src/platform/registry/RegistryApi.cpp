@@ -8,6 +8,7 @@
 #include "platform/text/Encoding.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 using lx::platform::Event;
@@ -23,9 +24,47 @@ namespace {
 constexpr DWORD kCreateOptions =
     REG_OPTION_VOLATILE | REG_OPTION_CREATE_LINK | 0x4 /* backup/restore */ | REG_OPTION_OPEN_LINK;
 
+// Whether every byte is below 0x80, eight at a time: every name the calls hand out or take
+// passes this test.
+bool plainAscii(std::string_view s) {
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, s.data() + i, sizeof word);
+        if (word & 0x8080808080808080ull)
+            return false;
+    }
+    for (; i < s.size(); ++i)
+        if (static_cast<unsigned char>(s[i]) >= 0x80)
+            return false;
+    return true;
+}
+
 std::string fromAnsi(LPCSTR s) {
     return s ? lx::text::ansiToUtf8(s) : std::string();
 }
+
+// A name or path handed to an A call, as UTF-8: ASCII text (nearly every name) is used where it
+// stands instead of being copied.
+class AnsiArg {
+public:
+    explicit AnsiArg(LPCSTR s) {
+        if (!s)
+            return;
+        view_ = s;
+        if (!plainAscii(view_)) {
+            converted_ = lx::text::ansiToUtf8(view_);
+            view_ = converted_;
+        }
+    }
+    AnsiArg(const AnsiArg&) = delete;
+    AnsiArg& operator=(const AnsiArg&) = delete;
+    std::string_view view() const { return view_; }
+
+private:
+    std::string converted_;
+    std::string_view view_;
+};
 
 // The ANSI form of string data, the A calls' view of REG_SZ, REG_EXPAND_SZ and REG_MULTI_SZ:
 // written into `out` as far as `capacity` allows. Both return its full size in bytes; this one
@@ -93,7 +132,7 @@ LONG copyData(const RegValue& v, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData
 LONG copyName(std::string_view utf8, LPSTR buf, LPDWORD cch) {
     std::string converted;
     std::string_view ansi = utf8;
-    if (!lx::text::isAscii(utf8)) {
+    if (!plainAscii(utf8)) {
         converted = lx::text::utf8ToAnsi(utf8);
         ansi = converted;
     }
@@ -113,7 +152,8 @@ FILETIME toFiletime(lx::platform::FileTime t) {
 
 LONG RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD ulOptions, REGSAM samDesired,
                    PHKEY phkResult) {
-    return Registry::forCall().openKey(hKey, fromAnsi(lpSubKey), ulOptions & REG_OPTION_OPEN_LINK,
+    const AnsiArg subKey(lpSubKey);
+    return Registry::forCall().openKey(hKey, subKey.view(), ulOptions & REG_OPTION_OPEN_LINK,
                                        samDesired, phkResult);
 }
 
@@ -164,7 +204,7 @@ LONG RegQueryInfoKeyA(HKEY hKey, LPSTR lpClass, LPDWORD lpcchClass, LPDWORD lpRe
     RegKeyInfo info;
     const bool measure = lpcbMaxSubKeyLen || lpcbMaxClassLen || lpcbMaxValueNameLen ||
                          lpcbMaxValueLen || (lpcchClass && !lpClass);
-    LONG rc = Registry::forCall().queryInfo(hKey, info, measure);
+    LONG rc = Registry::forCall().queryInfo(hKey, info, measure, lpClass || lpcchClass);
     if (rc != ERROR_SUCCESS)
         return rc;
     if (lpClass) {
@@ -238,9 +278,10 @@ LONG RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDWORD
                       LPBYTE lpData, LPDWORD lpcbData) {
     if (lpReserved || (lpData && !lpcbData))
         return ERROR_INVALID_PARAMETER;
-    const std::string name = fromAnsi(lpValueName);
-    return Registry::forCall().queryValue(
-        hKey, name, [&](const RegValue& v) { return copyData(v, lpType, lpData, lpcbData); });
+    const AnsiArg name(lpValueName);
+    return Registry::forCall().queryValue(hKey, name.view(), [&](const RegValue& v) {
+        return copyData(v, lpType, lpData, lpcbData);
+    });
 }
 
 LONG RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType, const BYTE* lpData,

@@ -3,6 +3,7 @@
 
 #include "platform/registry/Registry.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -13,17 +14,27 @@
 namespace lx::platform {
 
 // One location a handle names. `logical` is the path as the caller named it, from the tree's
-// root and before view redirection; `key` is where it resolved to.
+// root and before view redirection, its components joined with backslashes (key names hold
+// none); `key` is where it resolved to.
 struct Registry::KeySide {
     std::shared_ptr<RegKey> key; // null: absent on this side of a merged classes key
-    views::Path logical;
+    std::string logical;
     bool stable = true; // deeper paths may be walked from `key`
     bool view32 = false;
+    // With `key` null: the registry's write count when the path was found missing. While
+    // nothing is written, every path below a stable missing one is missing too.
+    std::uint64_t missingAt = UINT64_MAX;
+    // `logical` names a Classes key and `key` sits at its place in the view, reached without a
+    // link: its sub-keys then resolve from `key` (the five redirected ones aside).
+    bool classesAtKey = false;
 };
 
 struct ViewChild {
-    std::string name;
+    std::string_view name;       // the spelling shown: a key's own name
     std::shared_ptr<RegKey> key; // the sub-key itself (a link is not followed)
+    // The key whose name `name` is, when not `key` itself (a view shows the spelling of the
+    // first place the name was found).
+    std::shared_ptr<RegKey> named;
 };
 
 struct Registry::SharedViewList {
@@ -35,6 +46,9 @@ struct Registry::SharedViewList {
 };
 
 struct Registry::OpenKey {
+    // Every member has its initialiser: made for each open, the object is not cleared first.
+    OpenKey() {}
+
     KeySide sides[2]; // merged: [0] the user's classes key, [1] the machine's
     bool merged = false;
     REGSAM access = 0;
@@ -46,6 +60,11 @@ struct Registry::OpenKey {
     std::mutex cacheMutex;
     std::uint64_t cacheGeneration = UINT64_MAX;
     std::shared_ptr<const std::vector<ViewChild>> children;
+    // Set when the handle is closed: a thread's cached look-up of it then fails.
+    std::atomic<bool> closed{false};
+    // Where the next sub-key opened by name is likely to sit in each side's list: walks open
+    // the sub-keys in their enumeration order. Only a hint, checked against the name.
+    mutable std::atomic<std::uint32_t> childHint[2]{};
 
     // The key reads go to: the user's when present, else the machine's. Null when none lives.
     RegKey* primary() const {
@@ -70,6 +89,7 @@ struct Registry::OpenKey {
 // Sub-key path parsing as Windows does it: components split at backslashes; a leading
 // backslash or an empty component is a bad path; one trailing backslash is allowed.
 LONG splitSubKey(std::string_view subKey, std::vector<std::string_view>& parts);
+LONG splitSubKey(std::string_view subKey, views::PartList& parts);
 
 // ANSI characters a UTF-8 name takes at the "A" calls (one per code point).
 DWORD ansiLength(std::string_view utf8);

@@ -23,11 +23,16 @@ bool isPredefined(HKEY key) {
     return v >= 0x80000000u && v <= 0x800000FFu;
 }
 
-void sortByName(std::vector<ViewChild>& list) {
-    std::stable_sort(list.begin(), list.end(), [](const ViewChild& a, const ViewChild& b) {
+// Each side's list is in name order with distinct names: the two are merged, and of equal
+// names the first (the user's side) wins.
+void mergeByName(std::vector<ViewChild>& list, std::size_t firstSideEnd) {
+    auto less = [](const ViewChild& a, const ViewChild& b) {
         return text::compareNoCase(a.name, b.name) < 0;
-    });
-    // Equal names: the first (the user's side) wins.
+    };
+    const auto mid = list.begin() + static_cast<std::ptrdiff_t>(firstSideEnd);
+    if (mid == list.begin() || mid == list.end())
+        return;
+    std::inplace_merge(list.begin(), mid, list.end(), less);
     list.erase(std::unique(list.begin(), list.end(),
                            [](const ViewChild& a, const ViewChild& b) {
                                return equalsNoCase(a.name, b.name);
@@ -45,36 +50,93 @@ std::shared_ptr<Registry::OpenKey> Registry::acquire(HKEY key, LONG& error) cons
 }
 
 void Registry::addView32Children(const KeySide& side, std::vector<ViewChild>& out) const {
-    auto* self = const_cast<Registry*>(this); // resolving without creating changes nothing
-    std::vector<std::string> candidates;
-    auto collect = [&](const RegKey& k) {
-        for (const auto& c : k.subKeys())
-            candidates.push_back(c->name());
-    };
-    collect(*side.key);
-    std::shared_ptr<RegKey> other;
-    const KeySide top{root_, {}, false, false};
-    KeySide native;
-    std::vector<std::string_view> logical(side.logical.begin(), side.logical.end());
-    if (self->resolveSide(top, logical, false, false, false, 0, {}, native, nullptr) ==
-        ERROR_SUCCESS)
-        collect(*native.key);
-    if (views::isClassesKey(side.logical)) {
-        KeySide wow;
-        logical.emplace_back(views::kWow6432Node);
-        if (self->resolveSide(top, logical, false, false, false, 0, {}, wow, nullptr) ==
-            ERROR_SUCCESS)
-            collect(*wow.key);
+    // The names any place the view draws from holds: the key itself, its native key and, for a
+    // classes key, its Wow6432Node. Each list is in name order, so they merge in one pass; of
+    // equal names the first place's spelling stands.
+    views::PartList logical;
+    views::splitJoined(side.logical, logical);
+    const RegKey* owners[3] = {side.key.get(), nullptr, nullptr};
+    int listCount = 1;
+    std::shared_ptr<RegKey> native, wow;
+    if (find(*root_, logical, false, native, nullptr) == ERROR_SUCCESS &&
+        native.get() != side.key.get())
+        owners[listCount++] = native.get();
+    if (views::isClassesKey(logical)) {
+        views::PartList wowPath;
+        wowPath.append(logical);
+        wowPath.push_back(views::kWow6432Node);
+        if (find(*root_, wowPath, false, wow, nullptr) == ERROR_SUCCESS)
+            owners[listCount++] = wow.get();
     }
-    const KeySide base{nullptr, side.logical, false, true};
-    std::vector<std::string_view> one(1);
-    for (const auto& name : candidates) {
-        if (equalsNoCase(name, views::kWow6432Node))
-            continue; // the 32-bit view does not show its own branch
-        one[0] = name;
-        KeySide child;
-        if (self->resolveSide(base, one, true, false, true, 0, {}, child, nullptr) == ERROR_SUCCESS)
-            out.push_back({name, child.key});
+
+    // Each name resolves in the 32-bit view as from the tree's root. The key it resolves below
+    // is nearly always the same one, and usually one of the lists' owners, whose entry of that
+    // name is then the sub-key itself.
+    views::PartList path, real, cachedParent;
+    std::shared_ptr<RegKey> parentKey;
+    LONG parentRc = ERROR_FILE_NOT_FOUND;
+    bool haveParent = false;
+    std::size_t at[3] = {0, 0, 0};
+    bool holds[3] = {false, false, false}; // list i's entry at[i] has the current name
+    auto entry = [&](int i) -> const std::shared_ptr<RegKey>& {
+        return owners[i]->subKeys()[at[i]];
+    };
+    auto resolve = [&](std::string_view name) -> std::shared_ptr<RegKey> {
+        path.clear();
+        path.append(logical);
+        path.push_back(name);
+        views::redirect32(path, real);
+        std::shared_ptr<RegKey> found;
+        LONG rc = ERROR_FILE_NOT_FOUND;
+        const views::Parts parent = real.parts().first(real.size() - 1);
+        if (!haveParent || !std::equal(parent.begin(), parent.end(), cachedParent.data(),
+                                       cachedParent.data() + cachedParent.size())) {
+            cachedParent.clear();
+            cachedParent.append(parent);
+            parentRc = find(*root_, parent, false, parentKey, nullptr);
+            haveParent = true;
+        }
+        if (parentRc == ERROR_SUCCESS) {
+            const std::string_view last = real[real.size() - 1];
+            for (int i = 0; i < listCount && !found; ++i)
+                if (holds[i] && owners[i] == parentKey.get() && equalsNoCase(last, name))
+                    found = entry(i);
+            if (!found)
+                if (RegKey* child = parentKey->findSubKey(last))
+                    found = child->shared_from_this();
+            if (found)
+                rc = ERROR_SUCCESS;
+        } else {
+            rc = parentRc;
+        }
+        // A machine without a 32-bit branch yet: the 32-bit HKLM\Software is the native one.
+        if (rc == ERROR_FILE_NOT_FOUND && path.size() == 2 && equalsNoCase(path[0], "Machine") &&
+            equalsNoCase(path[1], "Software"))
+            find(*root_, path, true, found, nullptr);
+        return found;
+    };
+
+    for (;;) {
+        int pick = -1;
+        for (int i = 0; i < listCount; ++i) {
+            if (at[i] >= owners[i]->subKeys().size())
+                continue;
+            if (pick < 0 || text::compareNoCase(entry(i)->name(), entry(pick)->name()) < 0)
+                pick = i;
+        }
+        if (pick < 0)
+            break;
+        const std::shared_ptr<RegKey> named = entry(pick);
+        const std::string_view name = named->name();
+        for (int i = 0; i < listCount; ++i)
+            holds[i] = at[i] < owners[i]->subKeys().size() && equalsNoCase(entry(i)->name(), name);
+        if (!equalsNoCase(name, views::kWow6432Node)) { // the 32-bit view does not show it
+            if (auto child = resolve(name))
+                out.push_back({name, child, child == named ? nullptr : named});
+        }
+        for (int i = 0; i < listCount; ++i)
+            if (holds[i])
+                ++at[i];
     }
 }
 
@@ -94,9 +156,7 @@ std::shared_ptr<const std::vector<ViewChild>> Registry::viewChildren(OpenKey& ke
             const KeySide& b = key.sides[i];
             // Paths are compared as the tree names keys, ignoring case.
             if (a.key != b.key || a.stable != b.stable || a.view32 != b.view32 ||
-                !std::equal(
-                    a.logical.begin(), a.logical.end(), b.logical.begin(), b.logical.end(),
-                    [](const std::string& x, const std::string& y) { return equalsNoCase(x, y); }))
+                !equalsNoCase(a.logical, b.logical))
                 return false;
         }
         return true;
@@ -110,7 +170,10 @@ std::shared_ptr<const std::vector<ViewChild>> Registry::viewChildren(OpenKey& ke
         }
     }
     auto list = std::make_shared<std::vector<ViewChild>>();
+    std::size_t firstSideEnd = 0;
     for (int i = 0; i < sideCount; ++i) {
+        if (i == 1)
+            firstSideEnd = list->size();
         const KeySide& side = key.sides[i];
         if (!side.key || side.key->deleted())
             continue;
@@ -118,16 +181,24 @@ std::shared_ptr<const std::vector<ViewChild>> Registry::viewChildren(OpenKey& ke
             addView32Children(side, *list);
         } else {
             for (const auto& c : side.key->subKeys())
-                list->push_back({c->name(), c});
+                list->push_back({c->name(), c, nullptr});
         }
     }
-    sortByName(*list);
+    mergeByName(*list, firstSideEnd);
     key.children = std::move(list);
     key.cacheGeneration = generation;
     SharedViewList entry{
         generation, key.view32, sideCount, {key.sides[0], key.sides[1]}, key.children};
-    constexpr size_t kSharedLists = 8;
-    if (viewLists_.size() < kSharedLists)
+    // Enough for every such key a scan meets (the classes roots of both views, HKLM\Software
+    // and the keys above its shared ones), so that no section builds a list another built.
+    // Lists of an older shape of the tree go first.
+    constexpr size_t kSharedLists = 32;
+    const auto stale =
+        std::find_if(viewLists_.begin(), viewLists_.end(),
+                     [&](const SharedViewList& e) { return e.generation != generation; });
+    if (stale != viewLists_.end())
+        *stale = std::move(entry);
+    else if (viewLists_.size() < kSharedLists)
         viewLists_.push_back(std::move(entry));
     else
         viewLists_[nextViewList_++ % kSharedLists] = std::move(entry);
@@ -166,9 +237,48 @@ std::vector<RegValue> Registry::mergedValues(const OpenKey& key) const {
     return out;
 }
 
-LONG Registry::queryInfo(HKEY handle, RegKeyInfo& info, bool measure) {
+std::size_t Registry::mergedValueCount(const OpenKey& key) const {
+    const RegKey* user =
+        key.sides[0].key && !key.sides[0].key->deleted() ? key.sides[0].key.get() : nullptr;
+    std::size_t n = user ? user->values().size() : 0;
+    const RegKey* machine = key.sides[1].key.get();
+    if (machine && !machine->deleted()) {
+        if (!user || user->values().empty())
+            return n + machine->values().size();
+        for (const RegValue v : machine->values())
+            if (!user->findValue(v.name()))
+                ++n;
+    }
+    return n;
+}
+
+std::optional<RegValue> Registry::mergedValueAt(const OpenKey& key, std::size_t index) const {
+    // The order mergedValues() gives: the user's values, then the machine's the user lacks.
+    const RegKey* user =
+        key.sides[0].key && !key.sides[0].key->deleted() ? key.sides[0].key.get() : nullptr;
+    if (user) {
+        if (index < user->values().size())
+            return user->values()[index];
+        index -= user->values().size();
+    }
+    const RegKey* machine = key.sides[1].key.get();
+    if (!machine || machine->deleted())
+        return std::nullopt;
+    if (!user || user->values().empty())
+        return index < machine->values().size() ? std::optional(machine->values()[index])
+                                                : std::nullopt;
+    for (const RegValue v : machine->values()) {
+        if (user->findValue(v.name()))
+            continue;
+        if (index-- == 0)
+            return v;
+    }
+    return std::nullopt;
+}
+
+LONG Registry::queryInfo(HKEY handle, RegKeyInfo& info, bool measure, bool withClass) {
     LONG rc;
-    auto key = acquire(handle, rc);
+    auto key = readRef(handle, rc);
     if (!key)
         return rc;
     if (!(key->access & KEY_QUERY_VALUE))
@@ -179,16 +289,21 @@ LONG Registry::queryInfo(HKEY handle, RegKeyInfo& info, bool measure) {
     info = RegKeyInfo{};
     const RegKey* primary = key->primary();
     if (primary) {
-        info.className = primary->className();
+        if (withClass)
+            info.className = primary->className();
         info.maxClassLen = ansiLength(primary->className());
         info.lastWrite = primary->lastWrite;
     }
     const bool ownList = showsOwnSubKeys(*key);
-    if (!measure && ownList && !key->merged) {
-        if (primary) {
+    if (!measure) {
+        if (!ownList)
+            info.subKeys = static_cast<DWORD>(viewChildren(*key)->size());
+        else if (primary)
             info.subKeys = static_cast<DWORD>(primary->subKeys().size());
+        if (key->merged)
+            info.values = static_cast<DWORD>(mergedValueCount(*key));
+        else if (primary)
             info.values = static_cast<DWORD>(primary->values().size());
-        }
         return ERROR_SUCCESS;
     }
     auto measureKey = [&](std::string_view name, const RegKey& k) {
@@ -219,9 +334,9 @@ LONG Registry::queryInfo(HKEY handle, RegKeyInfo& info, bool measure) {
 }
 
 LONG Registry::enumKey(HKEY handle, DWORD index,
-                       const std::function<LONG(std::string_view, const RegKey&)>& visit) {
+                       FunctionRef<LONG(std::string_view, const RegKey&)> visit) {
     LONG rc;
-    auto key = acquire(handle, rc);
+    auto key = readRef(handle, rc);
     if (!key)
         return rc;
     if (!(key->access & KEY_ENUMERATE_SUB_KEYS))
@@ -242,10 +357,9 @@ LONG Registry::enumKey(HKEY handle, DWORD index,
     return visit(sub.name(), sub);
 }
 
-LONG Registry::enumValue(HKEY handle, DWORD index,
-                         const std::function<LONG(const RegValue&)>& visit) {
+LONG Registry::enumValue(HKEY handle, DWORD index, FunctionRef<LONG(const RegValue&)> visit) {
     LONG rc;
-    auto key = acquire(handle, rc);
+    auto key = readRef(handle, rc);
     if (!key)
         return rc;
     if (!(key->access & KEY_QUERY_VALUE))
@@ -254,10 +368,10 @@ LONG Registry::enumValue(HKEY handle, DWORD index,
     if (key->deleted())
         return ERROR_KEY_DELETED;
     if (key->merged) {
-        auto list = mergedValues(*key);
-        if (index >= list.size())
+        const auto v = mergedValueAt(*key, index);
+        if (!v)
             return ERROR_NO_MORE_ITEMS;
-        return visit(list[index]);
+        return visit(*v);
     }
     const RegKey* primary = key->primary();
     if (!primary || index >= primary->values().size())
@@ -266,9 +380,9 @@ LONG Registry::enumValue(HKEY handle, DWORD index,
 }
 
 LONG Registry::queryValue(HKEY handle, std::string_view name,
-                          const std::function<LONG(const RegValue&)>& visit) {
+                          FunctionRef<LONG(const RegValue&)> visit) {
     LONG rc;
-    auto key = acquire(handle, rc);
+    auto key = readRef(handle, rc);
     if (!key)
         return rc;
     if (!(key->access & KEY_QUERY_VALUE))
@@ -295,7 +409,7 @@ LONG Registry::setValue(HKEY handle, std::string_view name, DWORD type, std::str
         return ERROR_ACCESS_DENIED;
     if (name.size() > kMaxValueNameChars && ansiLength(name) > kMaxValueNameChars)
         return ERROR_INVALID_PARAMETER;
-    if (readOnly())
+    if (!mayWrite())
         return ERROR_ACCESS_DENIED;
     std::unique_lock lock(mutex_);
     if (key->deleted())
@@ -317,7 +431,7 @@ LONG Registry::deleteValue(HKEY handle, std::string_view name) {
         return rc;
     if (!(key->access & KEY_SET_VALUE))
         return ERROR_ACCESS_DENIED;
-    if (readOnly())
+    if (!mayWrite())
         return ERROR_ACCESS_DENIED;
     std::unique_lock lock(mutex_);
     if (key->deleted())
@@ -377,7 +491,7 @@ LONG Registry::deleteKeys(HKEY handle, std::string_view subKey, REGSAM sam, bool
         return rc;
     if (parts.empty() && (base->protectedRoot || !(base->access & DELETE)))
         return ERROR_ACCESS_DENIED;
-    if (readOnly())
+    if (!mayWrite())
         return ERROR_ACCESS_DENIED;
     std::unique_lock lock(mutex_);
     if (base->deleted())
@@ -439,7 +553,7 @@ LONG Registry::copyTree(HKEY source, HKEY target) {
             (KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS) ||
         (to->access & (KEY_SET_VALUE | KEY_CREATE_SUB_KEY)) != (KEY_SET_VALUE | KEY_CREATE_SUB_KEY))
         return ERROR_ACCESS_DENIED;
-    if (readOnly())
+    if (!mayWrite())
         return ERROR_ACCESS_DENIED;
     std::unique_lock lock(mutex_);
     if (from->deleted() || to->deleted())

@@ -80,51 +80,63 @@ std::vector<std::string_view> split(std::string_view s) {
     return out;
 }
 
-struct SharedEntry {
-    std::vector<std::string_view> parts;
+// The shared keys as a tree of names, so that a path is matched against all of them in one
+// pass down its components.
+struct SharedNode {
+    std::string_view name;
+    bool shared = false; // a shared key ends here
+    std::vector<SharedNode> children;
+
+    const SharedNode* child(std::string_view n) const {
+        for (const SharedNode& c : children)
+            if (equalsNoCase(c.name, n))
+                return &c;
+        return nullptr;
+    }
 };
 
-const std::vector<SharedEntry>& sharedEntries() {
-    static const std::vector<SharedEntry> entries = [] {
-        std::vector<SharedEntry> v;
-        for (auto s : kShared)
-            v.push_back({split(s)});
-        return v;
+const SharedNode& sharedTree() {
+    static const SharedNode root = [] {
+        SharedNode r;
+        for (auto s : kShared) {
+            SharedNode* node = &r;
+            for (std::string_view part : split(s)) {
+                SharedNode* next = const_cast<SharedNode*>(node->child(part));
+                if (!next) {
+                    node->children.push_back(SharedNode{part, false, {}});
+                    next = &node->children.back();
+                }
+                node = next;
+            }
+            node->shared = true;
+        }
+        return r;
     }();
-    return entries;
+    return root;
 }
 
-// Compares the components of `p` from `from` on with `entry`.
-bool startsWith(const Path& p, size_t from, const std::vector<std::string_view>& entry) {
-    if (p.size() - from < entry.size())
-        return false;
-    for (size_t i = 0; i < entry.size(); ++i)
-        if (!equalsNoCase(p[from + i], entry[i]))
-            return false;
-    return true;
-}
+enum class SharedMatch {
+    None,   // neither at or below a shared key nor above one
+    Shared, // at or below a shared key
+    Above,  // above a shared key (and not below another)
+};
 
-// A proper prefix of the entry: the path has fewer components and they all match.
-bool properPrefixOf(const Path& p, size_t from, const std::vector<std::string_view>& entry) {
-    size_t n = p.size() - from;
-    if (n >= entry.size())
-        return false;
-    for (size_t i = 0; i < n; ++i)
-        if (!equalsNoCase(p[from + i], entry[i]))
-            return false;
-    return true;
-}
-
-bool isRedirectedClass(std::string_view name) {
-    for (auto c : kRedirectedClasses)
-        if (equalsNoCase(name, c))
-            return true;
-    return false;
+// How the components of `p` from `from` on (the path below HKLM\Software) meet the shared keys.
+SharedMatch matchShared(Parts p, size_t from) {
+    const SharedNode* node = &sharedTree();
+    for (size_t i = from; i < p.size(); ++i) {
+        node = node->child(p[i]);
+        if (!node)
+            return SharedMatch::None;
+        if (node->shared)
+            return SharedMatch::Shared;
+    }
+    return node->children.empty() ? SharedMatch::None : SharedMatch::Above;
 }
 
 // Where the part below a Classes key begins, or 0 when the path is not below one: HKLM's
 // "Machine\Software\Classes" and a user's "User\<sid>\Software\Classes".
-size_t classesStart(const Path& p) {
+size_t classesStart(Parts p) {
     if (p.size() >= 3 && equalsNoCase(p[0], "Machine") && equalsNoCase(p[1], "Software") &&
         equalsNoCase(p[2], "Classes"))
         return 3;
@@ -134,42 +146,85 @@ size_t classesStart(const Path& p) {
     return 0;
 }
 
-bool isMachineSoftware(const Path& p) {
+bool isMachineSoftware(Parts p) {
     return p.size() >= 2 && equalsNoCase(p[0], "Machine") && equalsNoCase(p[1], "Software");
 }
 
 } // namespace
 
-bool isClassesKey(const Path& logical) {
+void splitJoined(std::string_view joined, PartList& out) {
+    out.clear();
+    while (!joined.empty()) {
+        const auto cut = joined.find('\\');
+        out.push_back(joined.substr(0, cut));
+        if (cut == std::string_view::npos)
+            break;
+        joined.remove_prefix(cut + 1);
+    }
+}
+
+void joinInto(std::string& out, std::string_view base, Parts parts) {
+    std::size_t size = base.size();
+    for (std::string_view p : parts)
+        size += p.size() + 1;
+    out.clear();
+    out.reserve(size);
+    out += base;
+    for (std::string_view p : parts) {
+        if (!out.empty())
+            out += '\\';
+        out += p;
+    }
+}
+
+bool isRedirectedClass(std::string_view name) {
+    for (auto c : kRedirectedClasses)
+        if (equalsNoCase(name, c))
+            return true;
+    return false;
+}
+
+bool isClassesKey(Parts logical) {
     size_t c = classesStart(logical);
     return c != 0 && c == logical.size();
 }
 
-bool inRedirectedArea(const Path& logical) {
+bool inRedirectedArea(Parts logical) {
     return isMachineSoftware(logical) || classesStart(logical) != 0;
 }
 
-Path redirect32(const Path& logical) {
+void redirect32(Parts logical, PartList& out) {
+    out.clear();
     if (size_t c = classesStart(logical)) {
         if (logical.size() > c && isRedirectedClass(logical[c])) {
-            Path out(logical.begin(), logical.begin() + static_cast<std::ptrdiff_t>(c));
-            out.emplace_back(kWow6432Node);
-            out.insert(out.end(), logical.begin() + static_cast<std::ptrdiff_t>(c), logical.end());
-            return out;
+            out.append(logical.first(c));
+            out.push_back(kWow6432Node);
+            out.append(logical.subspan(c));
+            return;
         }
-        return logical;
+        out.append(logical);
+        return;
     }
-    if (!isMachineSoftware(logical))
-        return logical;
-    for (const auto& e : sharedEntries())
-        if (startsWith(logical, 2, e.parts))
-            return logical;
-    Path out{logical[0], logical[1], std::string(kWow6432Node)};
-    out.insert(out.end(), logical.begin() + 2, logical.end());
-    return out;
+    if (isMachineSoftware(logical)) {
+        if (matchShared(logical, 2) != SharedMatch::Shared) {
+            out.append(logical.first(2));
+            out.push_back(kWow6432Node);
+            out.append(logical.subspan(2));
+            return;
+        }
+    }
+    out.append(logical);
 }
 
-bool stableBelow(const Path& logical) {
+Path redirect32(const Path& logical) {
+    PartList in, out;
+    for (const auto& p : logical)
+        in.push_back(p);
+    redirect32(in, out);
+    return Path(out.parts().begin(), out.parts().end());
+}
+
+bool stableBelow(Parts logical) {
     if (size_t c = classesStart(logical))
         return logical.size() > c; // the first component below Classes decides
     if (logical.empty())
@@ -188,13 +243,7 @@ bool stableBelow(const Path& logical) {
         return true;
     if (logical.size() == 2)
         return false;
-    for (const auto& e : sharedEntries())
-        if (startsWith(logical, 2, e.parts))
-            return true;
-    for (const auto& e : sharedEntries())
-        if (properPrefixOf(logical, 2, e.parts))
-            return false;
-    return true;
+    return matchShared(logical, 2) != SharedMatch::Above;
 }
 
 } // namespace lx::platform::views

@@ -125,18 +125,35 @@ TEST_F(MachineTest, RegFlushKeyWritesAtOnceAndReopenSeesIt) {
     EXPECT_EQ(getString(HKEY_CURRENT_USER, "Software\\Flushed", "v"), "now");
 }
 
-TEST_F(MachineTest, AHiveChangedOnDiskIsNeverOverwritten) {
+TEST_F(MachineTest, AHiveChangedOnDiskWhileOursHasChangesIsNeverOverwritten) {
     auto m = open(MachineOptions{false, true, std::chrono::hours(1)});
+    ASSERT_EQ(setString("Software\\Ours", "v", "x"), ERROR_SUCCESS);
     std::string theirs = slurp(dir_ / "user.reg") + "\n[Software\\\\Theirs] 1700000000\n";
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     spit(dir_ / "user.reg", theirs);
-    ASSERT_EQ(setString("Software\\Ours", "v", "x"), ERROR_SUCCESS);
     EXPECT_FALSE(m->flush());
     EXPECT_EQ(slurp(dir_ / "user.reg"), theirs);
     EXPECT_TRUE(m->readOnly());
     EXPECT_EQ(setString("Software\\Later", "v", "x"), ERROR_ACCESS_DENIED);
     ASSERT_FALSE(m->messages().empty());
     EXPECT_NE(m->messages().back().find("changed on disk"), std::string::npos);
+}
+
+TEST_F(MachineTest, AHiveRewrittenOnDiskWhileOursIsUnchangedIsReadAgain) {
+    MachineOptions options{false, true, std::chrono::hours(1)};
+    options.reloadCheck = std::chrono::hours(1);
+    auto m = open(options);
+    std::string theirs =
+        slurp(dir_ / "user.reg") + "\n[Software\\\\Theirs] 1700000000\n\"v\"=\"their value\"\n";
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    spit(dir_ / "user.reg", theirs);
+    ASSERT_EQ(setString("Software\\Ours", "v", "x"), ERROR_SUCCESS);
+    EXPECT_EQ(getString(HKEY_CURRENT_USER, "Software\\Theirs", "v"), "their value");
+    EXPECT_TRUE(m->flush());
+    EXPECT_FALSE(m->readOnly());
+    const std::string file = slurp(dir_ / "user.reg");
+    EXPECT_NE(file.find("[Software\\\\Theirs] 1700000000"), std::string::npos) << file;
+    EXPECT_NE(file.find("[Software\\\\Ours]"), std::string::npos) << file;
 }
 
 TEST_F(MachineTest, BadFoldersAndHivesAreRefusedByName) {

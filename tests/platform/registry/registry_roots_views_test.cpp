@@ -319,6 +319,50 @@ TEST_F(Links, OpenFollowsLinksAndOpenLinkOpensTheLinkItself) {
     EXPECT_TRUE(exists(HKEY_LOCAL_MACHINE, "System\\ControlSet001\\Services\\Tcpip"));
 }
 
+TEST_F(Links, CreatingALinkGivesTheNewLinkItselfToSetItsTarget) {
+    setString(create(HKEY_LOCAL_MACHINE, "Software\\Target"), "mark", "here");
+    makeLink("Machine\\Software\\Via", "\\Registry\\Machine\\Software\\Target");
+    const std::string target = text::utf16ToBytes(u"\\Registry\\Machine\\Software\\Target");
+    struct Case {
+        const char* path;
+        DWORD options;
+        const char* linkAt; // where the link is made
+    } cases[] = {
+        {"Software\\Plain", REG_OPTION_CREATE_LINK, "Software\\Plain"},
+        {"Software\\Opened", REG_OPTION_CREATE_LINK | REG_OPTION_OPEN_LINK, "Software\\Opened"},
+        {"Software\\Volatile", REG_OPTION_CREATE_LINK | REG_OPTION_VOLATILE, "Software\\Volatile"},
+        // Links on the way are followed; only the new last one is not.
+        {"Software\\Via\\Deeper", REG_OPTION_CREATE_LINK, "Software\\Target\\Deeper"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        HKEY link = nullptr;
+        DWORD disposition = 0;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, c.path, 0, nullptr, c.options, KEY_ALL_ACCESS,
+                                  nullptr, &link, &disposition),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(disposition, DWORD(REG_CREATED_NEW_KEY));
+        EXPECT_EQ(RegSetValueExA(link, "SymbolicLinkValue", 0, REG_LINK,
+                                 reinterpret_cast<const BYTE*>(target.data()),
+                                 static_cast<DWORD>(target.size())),
+                  ERROR_SUCCESS);
+        RegCloseKey(link);
+        // The value went to the link, not to the key it now leads to.
+        EXPECT_EQ(readString(HKEY_LOCAL_MACHINE, "Software\\Target", "SymbolicLinkValue"),
+                  "<error 2>");
+        EXPECT_EQ(readString(HKEY_LOCAL_MACHINE, c.path, "mark"), "here");
+        HKEY itself = nullptr;
+        ASSERT_EQ(
+            RegOpenKeyExA(HKEY_LOCAL_MACHINE, c.linkAt, REG_OPTION_OPEN_LINK, KEY_READ, &itself),
+            ERROR_SUCCESS);
+        DWORD type = 0;
+        EXPECT_EQ(RegQueryValueExA(itself, "SymbolicLinkValue", nullptr, &type, nullptr, nullptr),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(type, DWORD(REG_LINK));
+        RegCloseKey(itself);
+    }
+}
+
 TEST_F(Links, BrokenLinksFail) {
     makeLink("Machine\\Software\\Dangling", "\\Registry\\Machine\\Software\\Nowhere");
     makeLink("Machine\\Software\\LoopA", "\\Registry\\Machine\\Software\\LoopB");

@@ -33,7 +33,7 @@ void TNVLXAddRemPrograms::ValueVisited(HKEY Root, const std::string& Key,
             continue;
         const std::string p = StandardPreparation(t);
         const auto path = LeadingDrivePath(p);
-        if (!path || IsExcluded(FullKeyPath(Root, Key)) || IsExcluded(p) || MentionsDotNet(t))
+        if (!path || IsExcludedKey(Root, Key) || IsExcluded(p) || MentionsDotNet(t))
             continue;
         if (IsPathMissing(*path))
             ReportValue(kSectionAddRemovePrograms, Root, Key, ValueName, t, Wow64);

@@ -1,12 +1,12 @@
 #include "Common/scanners/filepath/DeepRegScan.h"
 
+#include "Common/NoCaseText.h"
 #include "Common/PathPatterns.h"
 #include "Common/PathProbe.h"
 #include "Common/ScanNotify.h"
 #include "Common/ScanState.h"
 #include "Common/SectionCatalogue.h"
 #include "Common/scanners/filepath/PathCheck.h"
-#include "platform/text/Encoding.h"
 
 namespace lx::common {
 
@@ -26,15 +26,14 @@ void TNVLXDeepRegScan::ValueVisited(HKEY Root, const std::string& Key, const std
                                     int, int, bool Wow64) {
     const std::string data = ReadValueText(Root, Key, ValueName, Wow64, false);
     // Shell folder keys belong to the registry-integrity section.
-    if (IsMruListName(ValueName) ||
-        text::asciiLower(Key).find("shell folders") != std::string::npos)
+    if (IsMruListName(ValueName) || ContainsNoCase(Key, "SHELL FOLDERS"))
         return;
     Throttle();
     if (data.empty() || ContainsAnyOf(data, ";*"))
         return;
     const std::string prepared = StandardPreparation(data);
     const auto drivePath = LeadingDrivePath(prepared);
-    if (!drivePath || IsExcluded(FullKeyPath(Root, Key)) || IsExcluded(prepared))
+    if (!drivePath || IsExcludedKey(Root, Key) || IsExcluded(prepared))
         return;
     const std::string& p = *drivePath;
     bool missing = IsPathMissing(p);

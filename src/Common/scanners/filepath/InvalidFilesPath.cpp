@@ -24,7 +24,7 @@ void TNVLXInvalidFilesPath::ValueVisited(HKEY Root, const std::string& Key,
     if (IsMruListName(ValueName))
         return;
     Throttle();
-    if (IsExcluded(FullKeyPath(Root, Key)))
+    if (IsExcludedKey(Root, Key))
         return;
     // The data is examined only for values whose name is itself a drive path; any failed
     // test ends the value.

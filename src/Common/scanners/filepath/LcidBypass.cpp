@@ -1,12 +1,12 @@
 #include "Common/scanners/filepath/LcidBypass.h"
 
+#include "Common/NoCaseText.h"
 #include "Common/PathCuts.h"
 #include "Common/PathProbe.h"
 #include "Common/ScanNotify.h"
 #include "Common/ScanState.h"
 #include "Common/SectionCatalogue.h"
 #include "Common/scanners/filepath/PathCheck.h"
-#include "platform/text/Encoding.h"
 
 namespace lx::common {
 
@@ -36,8 +36,7 @@ void TNVLXLcidBypass::ValueVisited(HKEY Root, const std::string& Key, const std:
     Throttle();
     // A help folder key carries its folder in the default value; named values there are taken
     // as stray entries.
-    if (pass_ == kTypeLibPass && !ValueName.empty() &&
-        text::asciiUpper(LastKeyName(Key)) == "HELPDIR") {
+    if (pass_ == kTypeLibPass && !ValueName.empty() && EqualsUpper(LastKeyName(Key), "HELPDIR")) {
         const std::string data = ReadValueText(Root, Key, ValueName, Wow64, false);
         if (!data.empty())
             ReportValue(kSectionCustomControls, Root, Key, ValueName, data, Wow64);
@@ -47,7 +46,7 @@ void TNVLXLcidBypass::ValueVisited(HKEY Root, const std::string& Key, const std:
     if (data.empty() || data.find('{') != std::string::npos)
         return;
     const std::string p = CommaCut(StandardPreparation(data));
-    if (IsExcluded(FullKeyPath(Root, Key)) || IsExcluded(p))
+    if (IsExcludedKey(Root, Key) || IsExcluded(p))
         return;
     const auto path = LeadingDrivePath(p);
     if (!path || !DrivePathMissing(*path))

@@ -1,23 +1,31 @@
 #include "Common/scanners/filepath/PathCheck.h"
 
+#include "Common/NoCaseText.h"
 #include "Common/PathCuts.h"
 #include "Common/PathPatterns.h"
 #include "Common/PathProbe.h"
 #include "Common/RootKeys.h"
-#include "platform/text/Encoding.h"
 
 namespace lx::common::filepath {
 
 bool IsMruListName(std::string_view valueName) {
-    return text::asciiLower(valueName) == "mrulist";
+    return EqualsUpper(valueName, "MRULIST");
 }
 
 bool MentionsDotNet(std::string_view t) {
-    return text::asciiUpper(t).find(".NET") != std::string::npos;
+    return ContainsNoCase(t, ".NET");
 }
 
 bool ContainsAnyOf(std::string_view t, std::string_view chars) {
-    return t.find_first_of(chars) != std::string_view::npos;
+    // A few characters, tested on every value's text: one pass rather than find_first_of's
+    // search of `chars` per character.
+    bool wanted[256] = {};
+    for (char c : chars)
+        wanted[static_cast<unsigned char>(c)] = true;
+    for (char c : t)
+        if (wanted[static_cast<unsigned char>(c)])
+            return true;
+    return false;
 }
 
 std::string FullKeyPath(HKEY root, const std::string& key) {
@@ -30,10 +38,13 @@ std::string RegistrationKey(HKEY root, const std::string& key) {
 }
 
 std::optional<std::string> LeadingDrivePath(std::string_view prepared) {
-    const PathMatch m = PatternP1().Search(prepared);
-    if (!m)
+    // P1 is anchored and its ".*" takes every character to the end, so it matches the whole
+    // text exactly when the text begins with the drive; tested directly, as every value's text
+    // passes here.
+    const auto drive = [](char c) { return (c >= 'C' && c <= 'Z') || (c >= 'c' && c <= 'z'); };
+    if (prepared.size() < 3 || !drive(prepared[0]) || prepared[1] != ':' || prepared[2] != '\\')
         return std::nullopt;
-    return m.Group(0);
+    return std::string(prepared);
 }
 
 std::optional<std::string> FirstCleanMatch(std::string_view t,

@@ -24,7 +24,7 @@ void TNVLXRegistryIntegrity::ValueVisited(HKEY Root, const std::string& Key,
     if (IsMruListName(ValueName))
         return;
     Throttle();
-    if (IsExcluded(FullKeyPath(Root, Key)))
+    if (IsExcludedKey(Root, Key))
         return;
     const std::string data = ReadValueText(Root, Key, ValueName, Wow64, false);
     if (data.empty())

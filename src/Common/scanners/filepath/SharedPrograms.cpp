@@ -22,7 +22,7 @@ void TNVLXSharedPrograms::ValueVisited(HKEY Root, const std::string& Key,
     if (IsMruListName(ValueName))
         return;
     Throttle();
-    if (IsExcluded(FullKeyPath(Root, Key)))
+    if (IsExcludedKey(Root, Key))
         return;
     if (ValueName.empty())
         return;

@@ -1,11 +1,11 @@
 #include "Common/scanners/filepath/SoftLocation.h"
 
+#include "Common/NoCaseText.h"
 #include "Common/PathProbe.h"
 #include "Common/ScanNotify.h"
 #include "Common/ScanState.h"
 #include "Common/SectionCatalogue.h"
 #include "Common/scanners/filepath/PathCheck.h"
-#include "platform/text/Encoding.h"
 
 namespace lx::common {
 
@@ -35,12 +35,12 @@ void TNVLXSoftLocation::ValueVisited(HKEY Root, const std::string& Key,
     if (IsMruListName(ValueName))
         return;
     Throttle();
-    if (IsExcluded(FullKeyPath(Root, Key)))
+    if (IsExcludedKey(Root, Key))
         return;
     // An application's default value (its program) is left alone; its named values, such as
     // "Path", are examined.
     const bool examined = (pass_ == kAppPathsPass && !ValueName.empty()) ||
-                          text::asciiUpper(ValueName) == "PATH" || pass_ == kMuiCachePass;
+                          EqualsUpper(ValueName, "PATH") || pass_ == kMuiCachePass;
     if (!examined)
         return;
     // Each MUICache value name is a program path; its data is the program's display name.

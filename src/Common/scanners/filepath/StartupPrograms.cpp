@@ -27,7 +27,7 @@ void TNVLXStartupPrograms::ValueVisited(HKEY Root, const std::string& Key,
     if (IsMruListName(ValueName))
         return;
     Throttle();
-    if (IsExcluded(FullKeyPath(Root, Key)))
+    if (IsExcludedKey(Root, Key))
         return;
     const std::string data = ReadValueText(Root, Key, ValueName, Wow64, false);
     if (data.empty())

@@ -39,7 +39,7 @@ void TNVLXSystemSettingsErrors::ValueVisited(HKEY Root, const std::string& Key,
     if (IsMruListName(ValueName))
         return;
     Throttle();
-    if (IsExcluded(FullKeyPath(Root, Key)))
+    if (IsExcludedKey(Root, Key))
         return;
     // The ratings password value is reported whatever it holds, without a path test.
     if (pass_ == kRatingsPass && text::equalsNoCase(ValueName, "Key")) {

@@ -49,7 +49,7 @@ void TNVLXDeviceDrivers::ValueVisited(HKEY Root, const std::string& KeyPath,
     if (notAFilePath(p))
         return;
     p = CaretCut(QuoteCut(p));
-    if (IsExcluded(RootKeyName(Root) + "\\" + KeyPath))
+    if (IsExcludedKey(Root, KeyPath))
         return;
     if (!other::Contains(data, "%") && relativeToWindows(p))
         p = other::WindowsFolder() + "\\" + p;

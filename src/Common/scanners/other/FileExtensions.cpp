@@ -29,8 +29,7 @@ void TNVLXFileExtensions::KeyVisited(HKEY Root, const std::string& KeyText, cons
     p = CaretCut(QuoteCut(SwitchCut(p)));
     if (other::Contains(p, "~"))
         p = ExpandLongPath(p);
-    const std::string keyPath = RootKeyName(Root) + "\\" + KeyText;
-    if (IsExcluded(keyPath))
+    if (IsExcludedKey(Root, KeyText))
         return;
     // From the first drive to the last "exe" (lower case, as commands are usually written).
     const PathMatch m = PatternP1Exe().Search(p);

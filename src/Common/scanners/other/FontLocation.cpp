@@ -47,7 +47,7 @@ void TNVLXFontLocation::ValueVisited(HKEY Root, const std::string& KeyPath,
         return;
     Throttle();
     const std::string data = ReadValueText(Root, KeyPath, ValueName, Wow64, false);
-    if (IsExcluded(RootKeyName(Root) + "\\" + KeyPath) || data.empty())
+    if (IsExcludedKey(Root, KeyPath) || data.empty())
         return;
     // A bare name lives in the fonts folder; without one it is looked for in the current
     // drive's root, as Windows reads "\name".

@@ -29,7 +29,7 @@ void TNVLXHelpRes::ValueVisited(HKEY Root, const std::string& KeyPath, const std
         return;
     Throttle();
     const std::string data = ReadValueText(Root, KeyPath, ValueName, Wow64, false);
-    if (IsExcluded(RootKeyName(Root) + "\\" + KeyPath) || data.empty())
+    if (IsExcludedKey(Root, KeyPath) || data.empty())
         return;
     std::string p = other::ExpandForScan(data);
     if (IsExcluded(p))

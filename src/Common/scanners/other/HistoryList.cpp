@@ -1,5 +1,6 @@
 #include "Common/scanners/other/HistoryList.h"
 
+#include "Common/NoCaseText.h"
 #include "Common/PathCuts.h"
 #include "Common/PathPatterns.h"
 #include "Common/PathProbe.h"
@@ -8,7 +9,6 @@
 #include "Common/ScanState.h"
 #include "Common/SectionCatalogue.h"
 #include "Common/scanners/other/ScanText.h"
-#include "platform/text/Encoding.h"
 
 namespace lx::common {
 
@@ -32,10 +32,10 @@ void TNVLXHistoryList::ValueVisited(HKEY Root, const std::string& KeyPath,
     if (data.empty())
         return;
     std::string p = other::ExpandForScan(data);
-    if (IsExcluded(RootKeyName(Root) + "\\" + KeyPath) || IsExcluded(p))
+    if (IsExcludedKey(Root, KeyPath) || IsExcluded(p))
         return;
     p = CaretCut(QuoteCut(SwitchCut(p)));
-    if (text::asciiUpper(p) == "LANGID")
+    if (EqualsUpper(p, "LANGID"))
         return;
     // Only upper-case drive letters, anywhere in the text.
     const PathMatch m = PatternP1Upper().Search(p);

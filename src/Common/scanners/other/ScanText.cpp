@@ -1,7 +1,7 @@
 #include "Common/scanners/other/ScanText.h"
 
+#include "Common/NoCaseText.h"
 #include "Common/PathProbe.h"
-#include "platform/text/Encoding.h"
 #include "platform/win32/SystemApi.h"
 
 namespace lx::common::other {
@@ -30,7 +30,7 @@ std::string WindowsFolder() {
 }
 
 bool IsMruListName(std::string_view valueName) {
-    return text::asciiLower(valueName) == "mrulist";
+    return EqualsUpper(valueName, "MRULIST");
 }
 
 } // namespace lx::common::other

@@ -25,7 +25,7 @@ void TNVLXSoundAndAppEvents::ValueVisited(HKEY Root, const std::string& KeyPath,
     if (other::IsMruListName(ValueName))
         return;
     Throttle();
-    if (IsExcluded(RootKeyName(Root) + "\\" + KeyPath))
+    if (IsExcludedKey(Root, KeyPath))
         return;
     const std::string data = ReadValueText(Root, KeyPath, ValueName, Wow64, false);
     // "@" marks a resource reference, not a file.

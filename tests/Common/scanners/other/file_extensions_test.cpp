@@ -80,6 +80,20 @@ TEST(FileExtensions, ExcludedTypesAndProgramsAreNotReported) {
     EXPECT_EQ(scanTypes(settings), (V{{"HKEY_CLASSES_ROOT\\kept", "", "C:\\Apps\\gone.exe"}}));
 }
 
+TEST(FileExtensions, ATypeKeyTheWalkCannotEnterIsStillExamined) {
+    OtherMachine m;
+    auto& reg = m.registry;
+    // The user's type keys grant less than full access: the walk does not enter them, but
+    // their open command is read all the same.
+    reg.str(HKEY_CURRENT_USER, "Software\\Classes\\locked\\shell\\open\\command", "",
+            "C:\\Apps\\gone.exe");
+    reg.str(HKEY_CURRENT_USER, "Software\\Classes\\Outer\\inner\\shell\\open\\command", "",
+            "C:\\Apps\\inner.exe");
+    reg.restrictCurrentUser("Software\\Classes\\locked", KEY_READ);
+    reg.restrictCurrentUser("Software\\Classes\\Outer", KEY_READ);
+    EXPECT_EQ(scanTypes(), (V{{"HKEY_CLASSES_ROOT\\locked", "", "C:\\Apps\\gone.exe"}}));
+}
+
 TEST(FileExtensions, On64BitWindowsBothViewsOfTheClassesAreWalked) {
     OtherMachine m(true);
     auto& reg = m.registry;

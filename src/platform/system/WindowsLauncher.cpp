@@ -1,8 +1,8 @@
 #include "platform/system/WindowsLauncher.h"
 
 #include "platform/system/CommandLine.h"
-#include "platform/win32/RegistryApi.h"
 #include "platform/text/Encoding.h"
+#include "platform/win32/RegistryApi.h"
 
 #include <cctype>
 

@@ -188,7 +188,6 @@ void TframeScanforRegistryErrors::setCounterCaptionState(std::uint8_t section, i
 void TframeScanforRegistryErrors::clearCounterIcons() {
     for (QLabel* icon : counterIcons_) {
         icon->clear();
-
     }
 }
 

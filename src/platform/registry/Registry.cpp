@@ -119,7 +119,10 @@ RegKey* findChild(const RegKey& key, std::string_view name, std::atomic<std::uin
 
 } // namespace
 
-LONG splitSubKey(std::string_view subKey, std::vector<std::string_view>& parts) {
+namespace {
+
+// Any list of name views: the caller's vector or the views' fixed-size list.
+template <class Parts> LONG splitInto(std::string_view subKey, Parts& parts) {
     parts.clear();
     if (subKey.empty())
         return ERROR_SUCCESS;
@@ -140,25 +143,14 @@ LONG splitSubKey(std::string_view subKey, std::vector<std::string_view>& parts) 
     return ERROR_SUCCESS;
 }
 
+} // namespace
+
+LONG splitSubKey(std::string_view subKey, std::vector<std::string_view>& parts) {
+    return splitInto(subKey, parts);
+}
+
 LONG splitSubKey(std::string_view subKey, views::PartList& parts) {
-    parts.clear();
-    if (subKey.empty())
-        return ERROR_SUCCESS;
-    if (subKey.front() == '\\')
-        return ERROR_BAD_PATHNAME;
-    if (subKey.back() == '\\')
-        subKey.remove_suffix(1);
-    while (true) {
-        auto cut = subKey.find('\\');
-        auto part = subKey.substr(0, cut);
-        if (part.empty())
-            return ERROR_BAD_PATHNAME;
-        parts.push_back(part);
-        if (cut == std::string_view::npos)
-            break;
-        subKey.remove_prefix(cut + 1);
-    }
-    return ERROR_SUCCESS;
+    return splitInto(subKey, parts);
 }
 
 DWORD ansiLength(std::string_view utf8) {

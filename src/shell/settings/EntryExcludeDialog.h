@@ -21,6 +21,15 @@ namespace lx::ui {
 
 class TExclusionEntryDialog : public TfrmParentForm {
 public:
+    // The dialog's own texts.
+    struct Texts {
+        const char* objectName;
+        const char* caption;
+        const char* text;
+        const char* pathLabel;
+        const char* browseCaption;
+    };
+
     void AddClick();
     void RemoveClick();
     void OkClick();
@@ -42,13 +51,6 @@ public:
     QPushButton* btnCancel = nullptr;
 
 protected:
-    struct Texts {
-        const char* objectName;
-        const char* caption;
-        const char* text;
-        const char* pathLabel;
-        const char* browseCaption;
-    };
     TExclusionEntryDialog(shell::ExclusionKind kind, const Texts& texts, QWidget* owner);
     // The typed text as the list keeps it.
     virtual std::string EntryOf(const std::string& typed) const;

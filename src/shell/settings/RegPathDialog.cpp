@@ -82,6 +82,7 @@ TfrmRegPath::TfrmRegPath(QWidget* owner) : TfrmParentForm(owner) {
         SetView(index == 1 ? RegistryView::Bits32 : RegistryView::Bits64);
     });
     resize(700, 460);
+    keyChanged(tvRegistry->currentPath());
     tvRegistry->setFocus();
 }
 
@@ -116,6 +117,7 @@ void TfrmRegPath::pathTyped() {
 }
 
 void TfrmRegPath::OkClick() {
+    chosen_.clear();
     const std::string typed = txtSelectedPath->text().trimmed().toStdString();
     const auto path = regedit::parseKeyPath(typed);
     const regedit::RegistryBrowser browser(tvRegistry->view());

@@ -2,6 +2,7 @@
 // a scan honours the list at once, and the picker answers keys of either view.
 
 #include "regedit/KeyTree.h"
+#include "regedit/ValueList.h"
 #include "settings_fixture.h"
 #include "shell/settings/DriveExcludeDialog.h"
 #include "shell/settings/EntryExcludeDialog.h"

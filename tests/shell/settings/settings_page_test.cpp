@@ -9,6 +9,7 @@
 #include "shell/ui/MainScheduler.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -231,6 +232,8 @@ TEST_F(SettingsTest, DamagedValuesOpenAsTheirDefaults) {
 TEST_F(SettingsTest, LoadOnStartupKeepsTheRunEntry) {
     StartMain();
     const char* run = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+    // Windows always has the Run key; the setting only adds and removes its value.
+    SetString(run, "Other", "C:\\other.exe", HKEY_LOCAL_MACHINE);
     TframeSettings& page = OpenPage();
     page.chkLoadatWindows->click();
     page.ApplyClick();
@@ -239,6 +242,8 @@ TEST_F(SettingsTest, LoadOnStartupKeepsTheRunEntry) {
     page.ApplyClick();
     EXPECT_EQ(Stored(run, "Lumivex", HKEY_LOCAL_MACHINE), std::nullopt);
     EXPECT_EQ(Stored(kOptionsKey, "LoadStartUp"), "0");
+    EXPECT_EQ(Stored(run, "Other", HKEY_LOCAL_MACHINE), "C:\\other.exe");
+    EXPECT_TRUE(prompts_->MessageTexts().empty());
 }
 
 TEST_F(SettingsTest, EnableRulesFollowTheScheduleControls) {

@@ -93,9 +93,9 @@ TframeSystemRestore::TframeSystemRestore(QWidget* parent)
     columns->setHighlightSections(false);
     columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     columns->setStretchLastSection(true);
-    columns->resizeSection(kColSequence, 84);
-    columns->resizeSection(kColDate, 140);
-    columns->resizeSection(kColType, 120);
+    columns->resizeSection(kColSequence, 96);
+    columns->resizeSection(kColDate, 150);
+    columns->resizeSection(kColType, 110);
     // The selection stays visible while the list has no focus.
     QPalette pal = lvPoints->palette();
     pal.setColor(QPalette::Inactive, QPalette::Highlight,

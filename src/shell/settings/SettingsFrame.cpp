@@ -283,7 +283,8 @@ QWidget* TframeSettings::buildInterval() {
     }
     days->addStretch(1);
     grid->addLayout(days, 3, 0, 1, 4);
-    grid->setColumnStretch(3, 1);
+    grid->setHorizontalSpacing(10);
+    grid->setColumnStretch(4, 1);
     layout->addWidget(grpInterval);
     auto* next = new QHBoxLayout;
     next->addWidget(new QLabel("Next Run:", tab));

@@ -17,7 +17,6 @@
 #include <QSpinBox>
 #include <QTimeEdit>
 #include <fstream>
-#include <unistd.h>
 
 namespace lx::ui::test {
 namespace {
@@ -176,6 +175,15 @@ TEST_F(SettingsTest, BackupFolderIsCheckedBeforeAnythingIsSaved) {
     EXPECT_EQ(Stored(kOptionsKey, "backup_folder"), std::nullopt);
     EXPECT_EQ(armed_, 0);
 
+    // The browse button's folder replaces the text and enables Apply.
+    page.ChooseFolder = [](const std::string& start) {
+        EXPECT_EQ(start, "C:\\Missing");
+        return std::optional<std::string>("C:\\Data");
+    };
+    page.btnBrowseBackupFolder->click();
+    EXPECT_EQ(page.txtBackupFolder->text(), "C:\\Data");
+    EXPECT_TRUE(page.btnApply->isEnabled());
+
     struct Case {
         const char* folder;
         const char* subFolder; // where AllUsers is made, below C:
@@ -189,18 +197,15 @@ TEST_F(SettingsTest, BackupFolderIsCheckedBeforeAnythingIsSaved) {
     }
     EXPECT_EQ(Stored(kOptionsKey, "EnableLogging"), "1");
 
-    // A folder that cannot be written is refused the same way.
-    fs::create_directories(HostPath("Locked"));
-    fs::permissions(HostPath("Locked"), fs::perms::owner_read | fs::perms::owner_exec);
-    if (::geteuid() != 0) {
-        prompts_->Clear();
-        page.txtBackupFolder->setText("C:\\Locked");
-        page.ApplyClick();
-        ASSERT_EQ(prompts_->MessageTexts().size(), 1u);
-        EXPECT_NE(prompts_->MessageTexts()[0].find("cannot be written"), std::string::npos);
-        EXPECT_EQ(Stored(kOptionsKey, "backup_folder"), "C:\\MyBackup");
-    }
-    fs::permissions(HostPath("Locked"), fs::perms::owner_all);
+    // A folder that cannot be written is refused the same way (a drive on the host's /proc,
+    // where nobody, root included, can make a file).
+    std::filesystem::create_directory_symlink("/proc", dir_ / "dosdevices" / "r:");
+    prompts_->Clear();
+    page.txtBackupFolder->setText("R:\\");
+    page.ApplyClick();
+    ASSERT_EQ(prompts_->MessageTexts().size(), 1u);
+    EXPECT_EQ(prompts_->MessageTexts()[0], "The folder \"R:\\\" cannot be written");
+    EXPECT_EQ(Stored(kOptionsKey, "backup_folder"), "C:\\MyBackup");
 }
 
 TEST_F(SettingsTest, DamagedValuesOpenAsTheirDefaults) {

@@ -128,7 +128,11 @@ TEST_F(ExclusionDialogTest, DriveDialogWritesTheTickedDrivesOnOkOnly) {
         TfrmDriveExclude dialog;
         EXPECT_EQ(dialog.lstDrives->topLevelItem(0)->checkState(0), Qt::Checked);
         EXPECT_EQ(dialog.lstDrives->topLevelItem(1)->checkState(0), Qt::Unchecked);
+        dialog.lstDrives->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+        dialog.btnOK->click();
     }
+    EXPECT_EQ(Stored(kOptionsKey, "ExcludeDrive"), "");
+    EXPECT_GT(ScanSharedPrograms(), 0u);
 }
 
 TEST_F(ExclusionDialogTest, EditButtonsOpenTheDialogsModallyAndEnableApply) {

@@ -3,9 +3,11 @@
 #include "Common/NotifierService.h"
 #include "Common/PromptService.h"
 #include "Common/ScriptedPromptService.h"
+#include "SystemRestore/ui/SystemRestorePages.h"
 #include "backup/ui/BackupPages.h"
 #include "scan/results/ScanResultsPages.h"
 #include "scan/ui/ScanPages.h"
+#include "shell/settings/SettingsPages.h"
 #include "shell/ui/Art.h"
 #include "shell/ui/LumivexSession.h"
 #include "shell/ui/QtNotifier.h"
@@ -36,6 +38,8 @@ int main(int argc, char** argv) {
     lx::scan::ui::RegisterScanPages(services);
     lx::scan::results::RegisterScanResultsPages();
     lx::backup::ui::RegisterBackupPages();
+    lx::ui::RegisterSettingsPages();
+    lx::systemrestore::ui::RegisterSystemRestorePages();
     int exitCode = 0;
     auto session = lx::ui::LumivexSession::Start(*options, exitCode, std::move(services));
     if (session)

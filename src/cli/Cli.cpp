@@ -1,11 +1,13 @@
 #include "cli/Cli.h"
 
 #include "cli/BackupCommand.h"
+#include "cli/ExclusionsCommand.h"
 #include "cli/FixCommand.h"
 #include "cli/MachineCommand.h"
 #include "cli/RegTool.h"
 #include "cli/RestorePointCommand.h"
 #include "cli/ScanCommand.h"
+#include "cli/SettingsCommand.h"
 #include "platform/demo/DemoMachine.h"
 #include "platform/machine/Machine.h"
 
@@ -38,6 +40,12 @@ commands:
                               the registry backups in the backup folder
   restore-point list | create DESCRIPTION | remove SEQ | restore SEQ
                               the machine's System Restore points
+  settings get [NAME] | set NAME [VALUE...]
+                              the program's settings by their stored names (backup_folder,
+                              EnableLogging, ScheduleType, Minutes, Daily, WeekDay1, ...)
+  exclusions list [KIND] | add KIND ENTRY | remove KIND ENTRY
+                              the drives, registry keys and files or folders every scan leaves
+                              out; KIND: drive, key or folder
   reg query KEY [/v NAME | /ve] [/s] [/reg:32 | /reg:64]
   reg add KEY [/v NAME | /ve] [/t TYPE] [/s SEPARATOR] [/d DATA] [/f] [/reg:32 | /reg:64]
   reg delete KEY [/v NAME | /ve | /va] [/f] [/reg:32 | /reg:64]
@@ -105,6 +113,8 @@ int runCli(const std::vector<std::string>& args, Console& io) {
                     : command == "fix"           ? &runFix
                     : command == "backup"        ? &runBackup
                     : command == "restore-point" ? &runRestorePoint
+                    : command == "settings"      ? &runSettings
+                    : command == "exclusions"    ? &runExclusions
                                                  : nullptr;
     if (runner) {
         auto machine = openMachine(machineDir, io);

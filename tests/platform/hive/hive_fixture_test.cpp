@@ -9,9 +9,9 @@ namespace {
 
 using namespace testing;
 
-// Beside this source, whatever folder the build names for test data.
-const std::filesystem::path kFixture =
-    std::filesystem::path(__FILE__).parent_path() / "data" / "features.reg";
+// The folder's test data, named by the build (an absolute path, whatever the compiler makes of
+// __FILE__).
+const std::filesystem::path kFixture = std::filesystem::path(LUMIVEX_TEST_DATA) / "features.reg";
 
 // Times in the fixture: T is the base, A_b one second later.
 constexpr FileTime kT = 0x1da498aed969687ULL;

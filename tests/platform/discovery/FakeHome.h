@@ -2,7 +2,7 @@
 // A made-up home folder holding one Wine prefix of each manager, with the manager's own files
 // that name it, and folders that only look like prefixes: half made, unreadable, odd files and
 // symlink loops. Each real prefix's system.reg holds HKLM\Software\Lumivex Test "Prefix" = its
-// expected name, so a test can tell which one was opened.
+// folder relative to the home, so a test can tell which one was opened.
 
 #include "platform/machine/Machine.h"
 
@@ -60,7 +60,8 @@ public:
         std::string error;
         ASSERT_TRUE(Machine::create(dir, arch, error)) << error;
         std::ofstream(dir / "system.reg", std::ios::app)
-            << "\n[Software\\\\Lumivex Test] 1700000000\n\"Prefix\"=\"" << name << "\"\n";
+            << "\n[Software\\\\Lumivex Test] 1700000000\n\"Prefix\"=\""
+            << dir.lexically_relative(home).string() << "\"\n";
         expected.push_back({name, manager, dir, arch == MachineArch::Win64 ? "win64" : "win32"});
     }
 

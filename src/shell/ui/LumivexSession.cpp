@@ -46,46 +46,6 @@ std::unique_ptr<platform::Machine> openMachine(const std::optional<fs::path>& di
     return machine;
 }
 
-// The demo machine is kept as "none", so that it is made again when its folder is gone.
-std::optional<fs::path> unlessDemo(const fs::path& dir) {
-    if (platform::sameFolder(dir, platform::demo::defaultDemoFolder()) ||
-        dir == platform::demo::defaultDemoFolder())
-        return std::nullopt;
-    return dir;
-}
-
-void remember(const std::optional<fs::path>& dir) {
-    std::string error;
-    if (!platform::writeMachineChoice(dir ? *dir : platform::demo::defaultDemoFolder(), error))
-        std::cerr << "lumivex: " << error << '\n';
-}
-
-// The machine to open when none is named: the one chosen last; on the first start (or when
-// that one is gone) the chooser's choice when prefixes are found; else the demo machine.
-std::optional<fs::path> machineToStart(bool unattended) {
-    const auto remembered = platform::readMachineChoice();
-    if (remembered) {
-        if (platform::sameFolder(*remembered, platform::demo::defaultDemoFolder()) ||
-            *remembered == platform::demo::defaultDemoFolder())
-            return std::nullopt;
-        if (platform::Machine::isMachine(*remembered))
-            return remembered;
-        std::cerr << "lumivex: the machine chosen last, " << remembered->string()
-                  << ", is no longer there\n";
-    }
-    if (unattended)
-        return std::nullopt;
-    auto found = platform::discoverPrefixes(platform::DiscoveryPlaces::fromEnvironment());
-    if (found.empty())
-        return std::nullopt;
-    TfrmMachineChooser chooser(std::move(found), platform::demo::defaultDemoFolder(), std::nullopt);
-    chooser.exec();
-    // Cancel is a choice too: the demo machine, and the chooser stays in the banner.
-    const auto chosen = chooser.Chosen() ? unlessDemo(*chooser.Chosen()) : std::nullopt;
-    remember(chosen);
-    return chosen;
-}
-
 void settle(int ms) {
     QElapsedTimer clock;
     clock.start();
@@ -146,7 +106,7 @@ std::unique_ptr<LumivexSession> LumivexSession::Start(const StartOptions& option
             return nullptr;
         }
     } else {
-        dir = machineToStart(options.Screenshot.has_value());
+        dir = MachineAtStart(options.Screenshot.has_value());
     }
     std::string error;
     if (!session->begin(dir, exitCode, true, error)) {
@@ -231,7 +191,7 @@ void LumivexSession::ChooseMachine() {
     const auto chosen = lx::ui::ChooseMachine(main_.get(), current);
     if (!chosen || platform::sameFolder(*chosen, current))
         return;
-    SwitchMachine(unlessDemo(*chosen));
+    SwitchMachine(UnlessDemo(*chosen));
 }
 
 bool LumivexSession::SwitchMachine(const std::optional<fs::path>& dir) {
@@ -254,7 +214,7 @@ bool LumivexSession::SwitchMachine(const std::optional<fs::path>& dir) {
     std::string error;
     bool switched = begin(dir, exitCode, false, error);
     if (switched) {
-        remember(dir);
+        RememberMachine(dir);
     } else {
         if (!error.empty())
             common::ShowMessageBox("The machine " + (dir ? dir->string() : std::string("demo")) +

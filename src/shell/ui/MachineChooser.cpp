@@ -1,7 +1,9 @@
 #include "shell/ui/MachineChooser.h"
 
 #include "platform/demo/DemoMachine.h"
+#include "platform/discovery/MachineChoice.h"
 #include "platform/discovery/MachineNames.h"
+#include "platform/machine/Machine.h"
 #include "platform/machine/WineServer.h"
 #include "shell/ui/MachineIcons.h"
 
@@ -13,6 +15,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <cstdio>
+#include <iostream>
 
 namespace lx::ui {
 
@@ -157,6 +160,41 @@ std::optional<fs::path> ChooseMachine(QWidget* parent, const std::optional<fs::p
     if (chooser.exec() != QDialog::Accepted)
         return std::nullopt;
     return chooser.Chosen();
+}
+
+std::optional<fs::path> UnlessDemo(const fs::path& dir) {
+    const fs::path demo = platform::demo::defaultDemoFolder();
+    if (dir == demo || platform::sameFolder(dir, demo))
+        return std::nullopt;
+    return dir;
+}
+
+void RememberMachine(const std::optional<fs::path>& dir) {
+    std::string error;
+    if (!platform::writeMachineChoice(dir ? *dir : platform::demo::defaultDemoFolder(), error))
+        std::cerr << "lumivex: " << error << '\n';
+}
+
+std::optional<fs::path> MachineAtStart(bool unattended) {
+    if (const auto remembered = platform::readMachineChoice()) {
+        if (!UnlessDemo(*remembered))
+            return std::nullopt;
+        if (platform::Machine::isMachine(*remembered))
+            return remembered;
+        std::cerr << "lumivex: the machine chosen last, " << remembered->string()
+                  << ", is no longer there\n";
+    }
+    if (unattended)
+        return std::nullopt;
+    auto found = platform::discoverPrefixes(platform::DiscoveryPlaces::fromEnvironment());
+    if (found.empty())
+        return std::nullopt;
+    TfrmMachineChooser chooser(std::move(found), platform::demo::defaultDemoFolder(), std::nullopt);
+    chooser.exec();
+    // Cancel is a choice too: the demo machine; the chooser stays reachable from the window.
+    const auto chosen = chooser.Chosen() ? UnlessDemo(*chooser.Chosen()) : std::nullopt;
+    RememberMachine(chosen);
+    return chosen;
 }
 
 MachineCaption CaptionOfMachine(const fs::path& dir) {

@@ -58,6 +58,15 @@ private:
 std::optional<std::filesystem::path>
 ChooseMachine(QWidget* parent, const std::optional<std::filesystem::path>& current);
 
+// The machine to open when none is named: the one chosen last; on the first start (or when
+// that one is gone) the chooser's choice, when prefixes are found and the run is not
+// unattended; else the demo machine. None stands for the demo machine.
+std::optional<std::filesystem::path> MachineAtStart(bool unattended);
+// Keeps the choice for the next start (none: the demo machine); a failure goes to stderr.
+void RememberMachine(const std::optional<std::filesystem::path>& dir);
+// None for the demo machine's folder, so that the demo is made again when it is gone.
+std::optional<std::filesystem::path> UnlessDemo(const std::filesystem::path& dir);
+
 // The texts a window shows for a machine: its name, and whether Wine uses it now.
 struct MachineCaption {
     QString Name;

@@ -9,10 +9,12 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <random>
 #include <sqlite3.h>
 #include <string>
@@ -223,6 +225,35 @@ public:
     std::vector<fs::path> lockedDirs;
     pid_t server = -1;
     std::string serverTmp;
+};
+
+// Points HOME, the XDG configuration and data folders into a made-up home (and clears
+// WINEPREFIX) for as long as it lives, so that the programs find that home's prefixes, keep
+// their choice and make their demo machine there.
+class HomeEnvironment {
+public:
+    explicit HomeEnvironment(const fs::path& home) {
+        for (const char* name : {"HOME", "WINEPREFIX", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+            const char* value = std::getenv(name);
+            saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+        }
+        ::setenv("HOME", home.c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
+        ::unsetenv("WINEPREFIX");
+    }
+    ~HomeEnvironment() {
+        for (const auto& [name, value] : saved_)
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+    }
+    HomeEnvironment(const HomeEnvironment&) = delete;
+    HomeEnvironment& operator=(const HomeEnvironment&) = delete;
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
 } // namespace lx::platform::test

@@ -4,6 +4,7 @@
 #include "platform/discovery/FakeHome.h"
 #include "platform/discovery/MachineChoice.h"
 #include "platform/win32/RegistryApi.h"
+#include "shell/ui/ChooserHand.h"
 #include "shell/ui/MachineChooser.h"
 #include "shell/ui/MainWindow.h"
 #include "ui_fixture.h"
@@ -20,39 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 using platform::test::FakeHome;
 
-// Acts on the chooser as soon as it is shown modally (a test cannot click into exec()
-// otherwise), for as long as it lives.
-class ChooserHand {
-public:
-    explicit ChooserHand(std::function<void(TfrmMachineChooser&)> act) : timer_(new QTimer(qApp)) {
-        timer_->setInterval(5);
-        QObject::connect(timer_, &QTimer::timeout, timer_, [this, act] {
-            if (auto* chooser =
-                    dynamic_cast<TfrmMachineChooser*>(QApplication::activeModalWidget())) {
-                timer_->stop();
-                acted_ = true;
-                act(*chooser);
-            }
-        });
-        timer_->start();
-    }
-    ~ChooserHand() { delete timer_; }
-    ChooserHand(const ChooserHand&) = delete;
-    ChooserHand& operator=(const ChooserHand&) = delete;
-    bool Acted() const { return acted_; }
-
-private:
-    QPointer<QTimer> timer_;
-    bool acted_ = false;
-};
-
-int RowNamed(const TfrmMachineChooser& chooser, const QString& name) {
-    for (int row = 0; row < chooser.List()->topLevelItemCount(); ++row)
-        if (chooser.List()->topLevelItem(row)->text(0) == name)
-            return row;
-    return -1;
-}
-
 std::string ReadMarker() {
     HKEY key = nullptr;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Lumivex Test", 0,
@@ -68,24 +36,7 @@ std::string ReadMarker() {
 // The program with HOME, the configuration and the data folders inside a made-up home.
 class MachineChooserTest : public UiTest {
 protected:
-    MachineChooserTest() {
-        for (const char* name : {"HOME", "WINEPREFIX", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
-            const char* value = std::getenv(name);
-            saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-        }
-        ::setenv("HOME", home_.home.c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (home_.home / ".config").c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (home_.home / ".local/share").c_str(), 1);
-        ::unsetenv("WINEPREFIX");
-    }
-    ~MachineChooserTest() override {
-        session_.reset();
-        for (const auto& [name, value] : saved_)
-            if (value)
-                ::setenv(name.c_str(), value->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
-    }
+    ~MachineChooserTest() override { session_.reset(); }
 
     // A few prefixes, one of them in use by Wine.
     void BuildHome() {
@@ -113,7 +64,7 @@ protected:
     }
 
     FakeHome home_;
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+    platform::test::HomeEnvironment environment_{home_.home};
 };
 
 TEST_F(MachineChooserTest, ListsTheDemoMachineAndEveryPrefixWithItsManager) {

@@ -24,7 +24,7 @@ std::optional<HiveHeader> readHiveFileHeader(const std::filesystem::path& file,
                                              std::string& error) {
     // The header is a few short lines; a bounded read keeps a huge or odd file (a pipe, a
     // folder) from costing more than that.
-    const auto text = readSmallFile(file, 64 * 1024);
+    const auto text = readSmallFile(file, 8 * 1024);
     if (!text) {
         error = file.string() + ": cannot be read";
         return std::nullopt;

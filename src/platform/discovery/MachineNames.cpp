@@ -12,11 +12,14 @@ bool sameFolder(const fs::path& a, const fs::path& b) {
 std::optional<fs::path> resolveMachineArgument(const std::string& arg,
                                                const DiscoveryPlaces& places, std::string& error) {
     std::error_code ec;
-    if (arg.find('/') != std::string::npos || fs::is_directory(arg, ec))
+    if (fs::is_directory(arg, ec))
         return fs::path(arg);
     const auto found = discoverPrefixes(places);
     if (const FoundPrefix* prefix = findPrefixByName(found, arg))
         return prefix->path;
+    // A path that is not there: opening it reports what is wrong with it.
+    if (arg.find('/') != std::string::npos)
+        return fs::path(arg);
     error = "\"" + arg +
             "\" is neither a folder nor the name of a Wine prefix found here (see "
             "\"lumivex-cli machines\")";

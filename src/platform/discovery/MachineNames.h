@@ -13,8 +13,9 @@ namespace lx::platform {
 
 inline constexpr const char* kDemoMachineName = "Demo machine";
 
-// A folder when `arg` names an existing folder or looks like a path (has a '/'); else the
-// folder of the prefix discovery finds by that name. Nothing, with `error`, when neither.
+// The folder `arg` names: an existing folder, else the prefix discovery finds by that name (a
+// name may hold a '/'), else `arg` itself when it looks like a path. Nothing, with `error`,
+// when it is neither.
 std::optional<std::filesystem::path>
 resolveMachineArgument(const std::string& arg, const DiscoveryPlaces& places, std::string& error);
 

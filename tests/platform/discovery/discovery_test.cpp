@@ -182,6 +182,8 @@ TEST(PrefixDiscovery, TellsWhyAFolderIsNoPrefix) {
 TEST(MachineNames, AcceptsAFolderOrAFoundPrefixsName) {
     FakeHome home;
     home.buildEveryManager();
+    home.prefix(home.home / ".local/share/bottles/bottles/acdc", "AC/DC Live", "bottles");
+    writeText(home.home / ".local/share/bottles/bottles/acdc/bottle.yml", "Name: AC/DC Live\n");
     const DiscoveryPlaces places = placesOf(home);
     const fs::path portal = home.home / "SteamLibrary/steamapps/compatdata/620/pfx";
     struct Case {
@@ -195,6 +197,7 @@ TEST(MachineNames, AcceptsAFolderOrAFoundPrefixsName) {
         {"office (crossover)", home.home / ".cxoffice/Office"},
         {portal.string(), portal},
         {"./not/there", fs::path("./not/there")},
+        {"AC/DC Live", home.home / ".local/share/bottles/bottles/acdc"},
         {"Portal", std::nullopt},
         {"", std::nullopt},
     };

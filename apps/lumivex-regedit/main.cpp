@@ -2,6 +2,7 @@
 
 #include "platform/machine/Machine.h"
 #include "regedit/EditorArt.h"
+#include "regedit/EditorSession.h"
 #include "regedit/EditorStart.h"
 #include "regedit/RegeditWindow.h"
 #include "regedit/WindowPicture.h"
@@ -28,32 +29,29 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("Registry Editor");
     QApplication::setWindowIcon(lx::regedit::editorAppIcon());
 
-    auto machine = lx::regedit::openEditorMachine(*options, error);
-    if (!machine) {
+    auto session = lx::regedit::EditorSession::start(*options, error);
+    if (!session) {
         std::cerr << "lumivex-regedit: " << error << '\n';
         if (!options->screenshot)
             QMessageBox::critical(nullptr, "Registry Editor",
                                   QString::fromStdString("Cannot open the machine.\n\n" + error));
         return 1;
     }
-    for (const std::string& message : machine->messages())
+    for (const std::string& message : session->machine().messages())
         std::cerr << "lumivex-regedit: " << message << '\n';
 
     int exitCode = 0;
-    {
-        lx::regedit::RegeditWindow window(*machine);
-        if (options->screenshot) {
-            if (!lx::regedit::saveWindowPicture(window,
-                                                QString::fromStdString(*options->screenshot))) {
-                std::cerr << "lumivex-regedit: cannot write " << *options->screenshot << '\n';
-                exitCode = 1;
-            }
-        } else {
-            window.show();
-            exitCode = QApplication::exec();
+    if (options->screenshot) {
+        if (!lx::regedit::saveWindowPicture(session->window(),
+                                            QString::fromStdString(*options->screenshot))) {
+            std::cerr << "lumivex-regedit: cannot write " << *options->screenshot << '\n';
+            exitCode = 1;
         }
+    } else {
+        session->window().show();
+        exitCode = QApplication::exec();
     }
-    // The window wrote "LastKey" as it closed; the machine saves its hives as it closes.
-    machine.reset();
+    // The window writes "LastKey" as it closes; the machine saves its hives as it closes.
+    session.reset();
     return exitCode;
 }

@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     const auto options = lx::ui::ParseStartOptions(QApplication::arguments(), error);
     if (!options) {
         std::cerr << "lumivex: " << error << "\n"
-                  << "usage: lumivex [--machine DIR] [--screenshot FILE [--page N]]\n";
+                  << "usage: lumivex [--machine DIR|NAME] [--screenshot FILE [--page N]]\n";
         return 2;
     }
     // A screenshot run is unattended: boxes answer their default and are reported on stderr.

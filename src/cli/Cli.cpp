@@ -4,11 +4,13 @@
 #include "cli/ExclusionsCommand.h"
 #include "cli/FixCommand.h"
 #include "cli/MachineCommand.h"
+#include "cli/MachinesCommand.h"
 #include "cli/RegTool.h"
 #include "cli/RestorePointCommand.h"
 #include "cli/ScanCommand.h"
 #include "cli/SettingsCommand.h"
 #include "platform/demo/DemoMachine.h"
+#include "platform/discovery/MachineNames.h"
 #include "platform/machine/Machine.h"
 
 #include <filesystem>
@@ -21,12 +23,14 @@ namespace lx::cli {
 namespace {
 
 constexpr const char* kUsage =
-    R"(usage: lumivex-cli [--machine DIR] COMMAND ...
+    R"(usage: lumivex-cli [--machine DIR|NAME] COMMAND ...
 
-Works on a machine: a Wine prefix or a Lumivex demo machine. Without --machine the demo machine
-in ~/.local/share/lumivex/demo is used (made on first use).
+Works on a machine: a Wine prefix or a Lumivex demo machine, named by its folder or by the name
+"machines" lists. Without --machine the demo machine in ~/.local/share/lumivex/demo is used
+(made on first use).
 
 commands:
+  machines [--json]           list the Wine prefixes found in your home folder
   machine create DIR [--arch win64|win32] [--seed N] [--scale N] [--force]
                               make a demo machine with realistic content and planted faults
   scan [--sections LIST] [--json] [--no-pause]
@@ -56,13 +60,20 @@ commands:
 
 // Opens the machine for a command; prints why not and returns null on failure.
 std::unique_ptr<platform::Machine> openMachine(const std::optional<std::string>& dir, Console& io) {
-    std::filesystem::path path =
-        dir ? std::filesystem::path(*dir) : platform::demo::defaultDemoFolder();
-    if (!dir && !platform::Machine::isMachine(path)) {
+    std::string error;
+    std::filesystem::path path = platform::demo::defaultDemoFolder();
+    if (dir) {
+        const auto resolved = platform::resolveMachineArgument(
+            *dir, platform::DiscoveryPlaces::fromEnvironment(), error);
+        if (!resolved) {
+            io.err << "lumivex-cli: " << error << '\n';
+            return nullptr;
+        }
+        path = *resolved;
+    } else if (!platform::Machine::isMachine(path)) {
         if (int rc = createDefaultDemoMachine(path, io); rc != 0)
             return nullptr;
     }
-    std::string error;
     auto machine = platform::Machine::open(path, platform::MachineOptions{}, error);
     if (!machine) {
         io.err << "lumivex-cli: " << error << '\n';
@@ -98,6 +109,8 @@ int runCli(const std::vector<std::string>& args, Console& io) {
     const std::string& command = args[i];
     if (command == "machine")
         return runMachineCommand(rest, io);
+    if (command == "machines")
+        return runMachines(rest, platform::DiscoveryPlaces::fromEnvironment(), io);
     if (command == "scan") {
         ScanOptions options;
         options.progressLine = ::isatty(2) != 0;

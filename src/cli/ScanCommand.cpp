@@ -6,6 +6,7 @@
 #include "Common/SectionCatalogue.h"
 #include "Common/scanners/filepath/FilePathScanners.h"
 #include "Common/scanners/other/OtherScanners.h"
+#include "cli/JsonText.h"
 #include "platform/text/Encoding.h"
 
 #include <chrono>
@@ -33,35 +34,7 @@ std::string utf8(const std::string& ansi) {
 }
 
 std::string jsonString(const std::string& ansi) {
-    std::string s = utf8(ansi), out = "\"";
-    for (char c : s) {
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                out += buf;
-            } else {
-                out += c;
-            }
-        }
-    }
-    return out + "\"";
+    return jsonQuoted(utf8(ansi));
 }
 
 // Progress on stderr: one line per change of section or tenth, or one overwritten line.

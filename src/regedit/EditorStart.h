@@ -20,7 +20,7 @@ struct EditorOptions {
 };
 
 inline constexpr const char* kEditorUsage =
-    "usage: lumivex-regedit [--machine DIR] [--screenshot FILE]";
+    "usage: lumivex-regedit [--machine DIR|NAME] [--screenshot FILE]";
 
 // `args` without the program name. Nothing, with `error`, for an unknown or incomplete argument.
 std::optional<EditorOptions> parseEditorArguments(const std::vector<std::string>& args,

@@ -136,6 +136,9 @@ QAction* RegeditWindow::action(const QString& name) const {
 
 void RegeditWindow::buildMenus() {
     QMenu* file = menuBar()->addMenu(tr("&File"));
+    connect(makeAction(file, "actOpenMachine", tr("Open &Machine...")), &QAction::triggered, this,
+            [this] { emit openMachineRequested(); });
+    file->addSeparator();
     connect(makeAction(file, "actExit", tr("E&xit"), QKeySequence(Qt::ALT | Qt::Key_F4)),
             &QAction::triggered, this, &QWidget::close);
 
@@ -311,9 +314,16 @@ void RegeditWindow::updateNote() {
         tip << q(message);
     noteLabel_->setToolTip(tip.join('\n'));
     QString title = kCaption;
+    if (!machineName_.isEmpty())
+        title += " - " + machineName_;
     if (readOnly_)
         title += tr(" (read-only)");
     setWindowTitle(title);
+}
+
+void RegeditWindow::setMachineName(const QString& name) {
+    machineName_ = name;
+    updateNote();
 }
 
 void RegeditWindow::setView(RegistryView view) {

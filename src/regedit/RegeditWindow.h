@@ -66,6 +66,12 @@ public:
     void saveLastKey();
     // Notices a machine that turned read-only (a hive changed on disk) or could not save.
     void checkMachine();
+    // The machine's name for the title ("Registry Editor - <name>").
+    void setMachineName(const QString& name);
+
+signals:
+    // File > Open Machine...: the user wants to work on another machine.
+    void openMachineRequested();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -92,6 +98,7 @@ private:
     bool readOnly_ = false;
     size_t messagesSeen_ = 0;
     bool shownOnce_ = false;
+    QString machineName_;
 
     KeyTree* tree_ = nullptr;
     ValueList* values_ = nullptr;

@@ -1,6 +1,8 @@
 #include "platform/machine/HiveFileHeader.h"
 
-#include <fstream>
+#include "platform/files/SmallFile.h"
+
+#include <sstream>
 
 namespace lx::platform {
 
@@ -20,11 +22,14 @@ std::string unescapeBackslashes(const std::string& s) {
 
 std::optional<HiveHeader> readHiveFileHeader(const std::filesystem::path& file,
                                              std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    // The header is a few short lines; a bounded read keeps a huge or odd file (a pipe, a
+    // folder) from costing more than that.
+    const auto text = readSmallFile(file, 8 * 1024);
+    if (!text) {
         error = file.string() + ": cannot be read";
         return std::nullopt;
     }
+    std::istringstream in(*text);
     std::string line;
     if (!std::getline(in, line) || line.rfind("WINE REGISTRY Version 2", 0) != 0) {
         error = file.string() + ":1: not a registry file (no \"WINE REGISTRY Version 2\" header)";

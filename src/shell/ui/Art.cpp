@@ -106,10 +106,10 @@ void PaintBanner(QPainter& p, const QRect& box) {
     p.drawText(QPoint(tx + 1, box.top() + 44), "Lumivex");
     p.setPen(Qt::white);
     p.drawText(QPoint(tx, box.top() + 43), "Lumivex");
-    // The strip the three text links sit on.
+    // The strip the banner's text links sit on.
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(255, 255, 255, 225));
-    p.drawRoundedRect(QRectF(box.right() - 262, box.bottom() - 30, 250, 24), 12, 12);
+    p.drawRoundedRect(QRectF(box.right() - 356, box.bottom() - 30, 344, 24), 12, 12);
     QFont sub("DejaVu Sans", 9);
     p.setFont(sub);
     p.setPen(QColor(200, 230, 255));

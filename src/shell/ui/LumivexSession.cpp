@@ -4,11 +4,14 @@
 #include "Common/ScanNotify.h"
 #include "Common/SharedAppFolder.h"
 #include "platform/demo/DemoMachine.h"
+#include "platform/discovery/MachineChoice.h"
+#include "platform/discovery/MachineNames.h"
 #include "platform/machine/Machine.h"
 #include "platform/win32/KernelApi.h"
 #include "platform/win32/SystemApi.h"
 #include "shell/LXSettings.h"
 #include "shell/ui/ActiveFrame.h"
+#include "shell/ui/MachineChooser.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/QtNotifyDispatcher.h"
 #include "shell/ui/Splash.h"
@@ -16,27 +19,28 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
 #include <iostream>
 
 namespace lx::ui {
 namespace {
 
-std::unique_ptr<platform::Machine> openMachine(const StartOptions& options) {
-    std::filesystem::path dir =
-        options.MachineDir ? *options.MachineDir : platform::demo::defaultDemoFolder();
-    if (!options.MachineDir && !platform::Machine::isMachine(dir)) {
-        const auto made = platform::demo::createDemoMachine(dir, platform::demo::DemoOptions{});
+namespace fs = std::filesystem;
+
+// Opens the machine in `dir`, or the demo machine (made on first use); null with `error`.
+std::unique_ptr<platform::Machine> openMachine(const std::optional<fs::path>& dir,
+                                               std::string& error) {
+    const fs::path folder = dir ? *dir : platform::demo::defaultDemoFolder();
+    if (!dir && !platform::Machine::isMachine(folder)) {
+        const auto made = platform::demo::createDemoMachine(folder, platform::demo::DemoOptions{});
         if (!made.ok) {
-            std::cerr << "lumivex: " << made.error << '\n';
+            error = made.error;
             return nullptr;
         }
     }
-    std::string error;
-    auto machine = platform::Machine::open(dir, platform::MachineOptions{}, error);
-    if (!machine) {
-        std::cerr << "lumivex: " << error << '\n';
+    auto machine = platform::Machine::open(folder, platform::MachineOptions{}, error);
+    if (!machine)
         return nullptr;
-    }
     for (const std::string& message : machine->messages())
         std::cerr << "lumivex: " << message << '\n';
     return machine;
@@ -81,11 +85,46 @@ std::unique_ptr<LumivexSession> LumivexSession::Start(const StartOptions& option
                                                       MainServices services) {
     std::unique_ptr<LumivexSession> session(new LumivexSession);
     session->options_ = options;
-    session->machine_ = openMachine(options);
-    if (!session->machine_) {
-        exitCode = 2;
+    session->services_ = std::move(services);
+    // Switching destroys the main window, so it waits until the link's click is over.
+    std::weak_ptr<bool> alive = session->alive_;
+    LumivexSession* self = session.get();
+    session->services_.ChooseMachine = [alive, self] {
+        QTimer::singleShot(0, qApp, [alive, self] {
+            if (!alive.expired())
+                self->ChooseMachine();
+        });
+    };
+    std::optional<fs::path> dir;
+    if (options.MachineDir) {
+        std::string error;
+        dir = platform::resolveMachineArgument(options.MachineDir->string(),
+                                               platform::DiscoveryPlaces::fromEnvironment(), error);
+        if (!dir) {
+            std::cerr << "lumivex: " << error << '\n';
+            exitCode = 2;
+            return nullptr;
+        }
+    } else {
+        dir = MachineAtStart(options.Screenshot.has_value());
+    }
+    std::string error;
+    if (!session->begin(dir, exitCode, true, error)) {
+        if (!error.empty())
+            std::cerr << "lumivex: " << error << '\n';
         return nullptr;
     }
+    return session;
+}
+
+bool LumivexSession::begin(const std::optional<fs::path>& dir, int& exitCode, bool startUp,
+                           std::string& error) {
+    machine_ = openMachine(dir, error);
+    if (!machine_) {
+        exitCode = 2;
+        return false;
+    }
+    machineDir_ = dir;
     common::EnsureApplicationFolder();
     // The settings store exists before the entry sequence runs.
     shell::SetLXSettings(std::make_shared<shell::TNVLXSettings>());
@@ -93,42 +132,110 @@ std::unique_ptr<LumivexSession> LumivexSession::Start(const StartOptions& option
     if (!IsUserAnAdmin()) {
         common::ShowMessageBox(kNotAdminText, std::string(common::kAppCaption),
                                common::PromptIcon::Information);
-        return nullptr;
+        return false;
     }
     SetLastError(0);
-    session->mutex_ = CreateMutexA(nullptr, TRUE, kMutexName);
-    if (!session->mutex_ || GetLastError() != 0) {
+    mutex_ = CreateMutexA(nullptr, TRUE, kMutexName);
+    if (!mutex_ || GetLastError() != 0) {
         common::ShowMessageBox(kSecondInstanceText, std::string(common::kAppCaption),
                                common::PromptIcon::Error);
-        return nullptr;
+        return false;
     }
-    session->previousDispatcher_ = common::CurrentNotifyDispatcher();
-    common::SetNotifyDispatcher(std::make_shared<QtNotifyDispatcher>(qApp));
-    {
+    if (startUp) {
+        previousDispatcher_ = common::CurrentNotifyDispatcher();
+        common::SetNotifyDispatcher(std::make_shared<QtNotifyDispatcher>(qApp));
         TfrmSplash splash;
-        splash.ShowFor(options.SplashMs);
+        splash.ShowFor(options_.SplashMs);
         splash.hide();
         QApplication::setApplicationName("Lumivex");
         QApplication::setApplicationDisplayName("Lumivex");
-        session->main_ = std::make_unique<TfrmMain>(std::move(services));
-        // The file-properties dialog of the startup manager comes with that page.
     }
+    main_ = std::make_unique<TfrmMain>(services_);
+    // The file-properties dialog of the startup manager comes with that page.
+    const MachineCaption caption = CaptionOfMachine(machine_->dir());
+    machineName_ = caption.Name;
+    main_->SetMachineCaption(caption.Name, caption.WineRunning);
     exitCode = 0;
-    return session;
+    return true;
 }
 
-LumivexSession::~LumivexSession() {
+void LumivexSession::end() {
     main_.reset();
     // Released pages waiting for the loop go now, while the machine still exists.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
-    if (mutex_)
+    if (mutex_) {
         CloseHandle(mutex_);
+        mutex_ = nullptr;
+    }
+    shell::SetLXSettings(nullptr);
+    if (machine_) {
+        machine_->flush();
+        machine_.reset();
+    }
+}
+
+LumivexSession::~LumivexSession() {
+    alive_.reset();
+    end();
     if (previousDispatcher_)
         common::SetNotifyDispatcher(previousDispatcher_);
-    shell::SetLXSettings(nullptr);
-    if (machine_)
-        machine_->flush();
+}
+
+void LumivexSession::ChooseMachine() {
+    if (!main_ || !machine_)
+        return;
+    if (TframeParentFrame* page = main_->ActiveFrame(); page && !page->CanLeave())
+        return;
+    const fs::path current = machine_->dir();
+    const auto chosen = lx::ui::ChooseMachine(main_.get(), current);
+    if (!chosen || platform::sameFolder(*chosen, current))
+        return;
+    SwitchMachine(UnlessDemo(*chosen));
+}
+
+bool LumivexSession::SwitchMachine(const std::optional<fs::path>& dir) {
+    if (!machine_)
+        return false;
+    if (!machine_->flush()) {
+        std::string text =
+            "The changes to " + machineName_.toStdString() + " could not all be written:";
+        for (const std::string& message : machine_->messages())
+            text += "\n" + message;
+        common::ShowMessageBox(text, std::string(common::kAppCaption), common::PromptIcon::Warning);
+    }
+    // No window is shown for a moment; that must not end the program.
+    const bool quitOnClose = QGuiApplication::quitOnLastWindowClosed();
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    const bool visible = main_ && main_->isVisible();
+    const auto previous = machineDir_;
+    end();
+    int exitCode = 0;
+    std::string error;
+    bool switched = begin(dir, exitCode, false, error);
+    if (switched) {
+        RememberMachine(dir);
+    } else {
+        if (!error.empty())
+            common::ShowMessageBox("The machine " + (dir ? dir->string() : std::string("demo")) +
+                                       " cannot be opened.\n\n" + error,
+                                   std::string(common::kAppCaption), common::PromptIcon::Error);
+        end();
+        std::string ignored;
+        if (!begin(previous, exitCode, false, ignored)) {
+            end();
+            if (!begin(std::nullopt, exitCode, false, ignored)) {
+                QGuiApplication::setQuitOnLastWindowClosed(quitOnClose);
+                QCoreApplication::exit(exitCode);
+                return false;
+            }
+        }
+    }
+    main_->setAttribute(Qt::WA_QuitOnClose);
+    if (visible)
+        main_->show();
+    QGuiApplication::setQuitOnLastWindowClosed(quitOnClose);
+    return switched;
 }
 
 bool LumivexSession::SaveScreenshot(const QString& file, int page) {

@@ -22,7 +22,9 @@ namespace lx::ui {
 class TfrmMain;
 
 struct StartOptions {
-    std::optional<std::filesystem::path> MachineDir; // none: the demo machine
+    // A folder, or the name of a prefix discovery finds. None: the machine chosen last, else
+    // (on the first start, when prefixes are found) the chooser's choice, else the demo machine.
+    std::optional<std::filesystem::path> MachineDir;
     int SplashMs = 500;
     std::optional<QString> Screenshot;
     int Page = 0;
@@ -48,6 +50,16 @@ public:
 
     TfrmMain& Main() { return *main_; }
     platform::Machine& Machine() { return *machine_; }
+    // The name the window shows for the open machine.
+    const QString& MachineName() const { return machineName_; }
+
+    // Lets the user choose another machine and switches to it: the page shown must agree to be
+    // left; then the main window goes (pages released), the hives are written and the machine
+    // closed, and the window comes back on the other machine. When that one cannot be opened,
+    // the user is told why and the previous machine opens again.
+    void ChooseMachine();
+    // The switch itself, to `dir` (none: the demo machine). False when it stayed where it was.
+    bool SwitchMachine(const std::optional<std::filesystem::path>& dir);
     // Runs the message loop until the main window closes, or makes the screenshot the options
     // asked for. The process's exit code.
     int Run();
@@ -56,11 +68,20 @@ public:
 
 private:
     LumivexSession() = default;
+    // Opens the machine, the settings store, the start-up checks and the main window.
+    bool begin(const std::optional<std::filesystem::path>& dir, int& exitCode, bool startUp,
+               std::string& error);
+    // Closes them in the reverse order.
+    void end();
 
     StartOptions options_;
+    MainServices services_;
+    std::optional<std::filesystem::path> machineDir_; // none: the demo machine
+    QString machineName_;
     std::unique_ptr<platform::Machine> machine_;
     std::shared_ptr<common::NotifyDispatcher> previousDispatcher_;
     HANDLE mutex_ = nullptr;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true); // for deferred calls
     std::unique_ptr<TfrmMain> main_;
 };
 

@@ -15,6 +15,8 @@ struct MainServices {
     std::function<bool()> ScheduledScanRunning;
     std::function<bool()> DefragLockoutShown;
     std::function<void()> StartLiveUpdate;
+    // Lets the user choose another machine (the banner's "MACHINE" link).
+    std::function<void()> ChooseMachine;
 };
 
 } // namespace lx::ui

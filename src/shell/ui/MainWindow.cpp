@@ -122,10 +122,11 @@ TfrmMain::TfrmMain(MainServices services) : services_(std::move(services)) {
     moduleLayout->setContentsMargins(0, 0, 0, 0);
     pageArea_->addWidget(home_);
     pageArea_->addWidget(modulePage_);
-    auto* footer = new QLabel(QString("Lumivex %1  \u2022  Nordavin").arg(kVersionText), this);
-    footer->setStyleSheet("color: #5a7a96; font: 7pt 'DejaVu Sans';");
-    footer->setGeometry(areaLeft, pageArea_->geometry().bottom() + 8, kModulePageSize.width(), 16);
-    footer->setAlignment(Qt::AlignRight);
+    footer_ = new QLabel(QString("Lumivex %1  \u2022  Nordavin").arg(kVersionText), this);
+    footer_->setObjectName("lblFooter");
+    footer_->setStyleSheet("color: #5a7a96; font: 7pt 'DejaVu Sans';");
+    footer_->setGeometry(areaLeft, pageArea_->geometry().bottom() + 8, kModulePageSize.width(), 16);
+    footer_->setAlignment(Qt::AlignRight);
     connect(home_->btnHelp, &QPushButton::clicked, this, [this] { openHelp(); });
     connect(home_->btnAbout, &QPushButton::clicked, this, [this] { navigate(13); });
     connect(home_->btnLiveUpdate, &QPushButton::clicked, this, [this] {
@@ -212,9 +213,20 @@ void TfrmMain::buildBanner() {
     lnkHome_ = makeLink("lnkHome");
     lnkOptions_ = makeLink("lnkOptions");
     lnkAbout_ = makeLink("lnkAbout");
+    lnkMachine_ = new QLabel(banner_);
+    lnkMachine_->setObjectName("lnkMachine");
+    lnkMachine_->setStyleSheet("font: bold 9pt 'DejaVu Sans';");
+    lnkMachine_->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    lnkMachine_->setText(linkHtml("MACHINE", "machine", kAccentDark));
+    lnkMachine_->setToolTip("Open another Wine prefix or the demo machine");
+    connect(lnkMachine_, &QLabel::linkActivated, this, [this] {
+        if (!lockedOut() && services_.ChooseMachine)
+            services_.ChooseMachine();
+    });
     lnkOptions_->setText(linkHtml("OPTIONS", "9", kAccentDark));
     lnkAbout_->setText(linkHtml("ABOUT", "13", kAccentDark));
     const int linksTop = kBannerHeight - 28;
+    lnkMachine_->setGeometry(width() - 340, linksTop, 84, 20);
     lnkHome_->setGeometry(width() - 246, linksTop, 60, 20);
     lnkOptions_->setGeometry(width() - 176, linksTop, 80, 20);
     lnkAbout_->setGeometry(width() - 84, linksTop, 60, 20);
@@ -256,6 +268,19 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TfrmMain::SetMachineCaption(const QString& name, bool wineRunning) {
+    setWindowTitle(QString("Lumivex - %1").arg(name));
+    QString text =
+        QString("%1  \u2022  Lumivex %2  \u2022  Nordavin").arg(name.toHtmlEscaped(), kVersionText);
+    if (wineRunning)
+        text = QString("<span style=\"color:#b00020;\">In use by Wine: read-only</span>  "
+                       "\u2022  ") +
+               text;
+    footer_->setTextFormat(Qt::RichText);
+    footer_->setText(text);
+    footer_->setToolTip(name);
 }
 
 void TfrmMain::ShowHomeArea() {

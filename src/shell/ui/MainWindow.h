@@ -41,6 +41,10 @@ public:
     QLabel* LinkHome() const { return lnkHome_; }
     QLabel* LinkOptions() const { return lnkOptions_; }
     QLabel* LinkAbout() const { return lnkAbout_; }
+    QLabel* LinkMachine() const { return lnkMachine_; }
+    QLabel* Footer() const { return footer_; }
+    // Names the open machine in the title and the footer, and says when Wine uses it.
+    void SetMachineCaption(const QString& name, bool wineRunning);
     QToolButton* DetachButton() const { return btnDetach_; }
     QToolButton* MinimiseButton() const { return btnMinimise_; }
     QToolButton* CloseButton() const { return btnClose_; }
@@ -81,6 +85,8 @@ private:
     QLabel* lnkHome_ = nullptr;
     QLabel* lnkOptions_ = nullptr;
     QLabel* lnkAbout_ = nullptr;
+    QLabel* lnkMachine_ = nullptr;
+    QLabel* footer_ = nullptr;
     QToolButton* btnMinimise_ = nullptr;
     QToolButton* btnDetach_ = nullptr;
     QToolButton* btnClose_ = nullptr;

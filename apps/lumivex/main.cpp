@@ -4,6 +4,7 @@
 #include "Common/PromptService.h"
 #include "Common/ScriptedPromptService.h"
 #include "backup/ui/BackupPages.h"
+#include "defrag/ui/DefragPages.h"
 #include "scan/results/ScanResultsPages.h"
 #include "scan/ui/ScanPages.h"
 #include "shell/ui/Art.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
     lx::scan::ui::RegisterScanPages(services);
     lx::scan::results::RegisterScanResultsPages();
     lx::backup::ui::RegisterBackupPages();
+    lx::defrag::ui::RegisterDefragPages(services);
     int exitCode = 0;
     auto session = lx::ui::LumivexSession::Start(*options, exitCode, std::move(services));
     if (session)

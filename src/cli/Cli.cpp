@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 
 #include "cli/BackupCommand.h"
+#include "cli/DefragCommand.h"
 #include "cli/FixCommand.h"
 #include "cli/MachineCommand.h"
 #include "cli/RegTool.h"
@@ -38,6 +39,9 @@ commands:
                               the registry backups in the backup folder
   restore-point list | create DESCRIPTION | remove SEQ | restore SEQ
                               the machine's System Restore points
+  defrag analyze [--json]     the registry hives with their sizes now and after compaction
+  defrag run [--yes]          compacts the registry hives (restore point first); the machine
+                              loads them at its next restart; asks first unless --yes
   reg query KEY [/v NAME | /ve] [/s] [/reg:32 | /reg:64]
   reg add KEY [/v NAME | /ve] [/t TYPE] [/s SEPARATOR] [/d DATA] [/f] [/reg:32 | /reg:64]
   reg delete KEY [/v NAME | /ve | /va] [/f] [/reg:32 | /reg:64]
@@ -105,6 +109,7 @@ int runCli(const std::vector<std::string>& args, Console& io) {
                     : command == "fix"           ? &runFix
                     : command == "backup"        ? &runBackup
                     : command == "restore-point" ? &runRestorePoint
+                    : command == "defrag"        ? &runDefrag
                                                  : nullptr;
     if (runner) {
         auto machine = openMachine(machineDir, io);

@@ -6,6 +6,7 @@
 #include "Common/SectionCatalogue.h"
 #include "Common/scanners/filepath/FilePathScanners.h"
 #include "Common/scanners/other/OtherScanners.h"
+#include "cli/JsonText.h"
 #include "platform/text/Encoding.h"
 
 #include <chrono>
@@ -32,37 +33,6 @@ std::string utf8(const std::string& ansi) {
     return text::ansiToUtf8(ansi);
 }
 
-std::string jsonString(const std::string& ansi) {
-    std::string s = utf8(ansi), out = "\"";
-    for (char c : s) {
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                out += buf;
-            } else {
-                out += c;
-            }
-        }
-    }
-    return out + "\"";
-}
 
 // Progress on stderr: one line per change of section or tenth, or one overwritten line.
 class ProgressTarget final : public ScanNotifyTarget {

@@ -279,7 +279,8 @@ void TframeRegistryCompact::newCompactor() {
     const auto window = reinterpret_cast<HWND__*>(static_cast<std::uintptr_t>(winId()));
     // Made before the old one goes, so that a hive list that cannot be read leaves the page as
     // it was.
-    auto fresh = std::make_unique<TNVRegistryCompact>(dispatcher_, this, window);
+    auto fresh = std::make_unique<TNVRegistryCompact>(
+        dispatcher_, static_cast<TCompactProgressView*>(this), window);
     compactor_ = std::move(fresh);
     compactor_->Engine().Cancelled = false;
 }

@@ -1,6 +1,7 @@
 #include "defrag/DefragFigures.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 
 namespace lx::defrag {
@@ -10,6 +11,11 @@ namespace {
 constexpr double kMegabyte = 1048576.0;
 
 std::string Format(const char* pattern, double a, double b = 0) {
+    // A difference that rounds away is no saving, not "-0.00".
+    if (std::fabs(a) < 0.005)
+        a = 0;
+    if (std::fabs(b) < 0.005)
+        b = 0;
     char text[96];
     std::snprintf(text, sizeof text, pattern, a, b);
     return text;
@@ -37,8 +43,8 @@ TDefragRow RowOf(const THiveInfo& hive) {
     const double h = Megabytes(hive.sizeAfter);
     TDefragRow row;
     row.hive = hive.name;
-    row.saving = g == 0 ? std::string("0 MB (0%)")
-                        : Format("%.2f MB (%.2f%%)", g - h, (g - h) / g * 100);
+    row.saving =
+        g == 0 ? std::string("0 MB (0%)") : Format("%.2f MB (%.2f%%)", g - h, (g - h) / g * 100);
     row.sizeNow = Format("%.2f MB", g);
     row.sizeAfter = Format("%.2f MB", h);
     return row;

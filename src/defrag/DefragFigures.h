@@ -17,7 +17,7 @@ struct TDefragSummary {
     double afterMb = 0;
     std::string before; // "12.34 MB"
     std::string after;
-    std::string saved;  // "1.23 MB (9.97%)"; "0.00 MB (0.00%)" when there was nothing
+    std::string saved; // "1.23 MB (9.97%)"; "0.00 MB (0.00%)" when there was nothing
 };
 
 struct TDefragRow {

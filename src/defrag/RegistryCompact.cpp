@@ -38,6 +38,8 @@ void TNVRegistryCompact::Start(bool analyse) {
     analyse_ = analyse;
     if (view_)
         view_->PrepareProgress(engine_->HiveCount());
+    // Running from here on, so that a wait that begins before the thread does is not over.
+    state_ = csRunning;
     thread_ = std::thread([this] { Execute(); });
 }
 

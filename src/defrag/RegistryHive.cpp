@@ -100,8 +100,7 @@ void EndRestorePoint(std::int64_t sequence) {
 
 } // namespace
 
-TNVRegistryHive::TNVRegistryHive(HWND window)
-    : window_(window), random_(std::random_device{}()) {
+TNVRegistryHive::TNVRegistryHive(HWND window) : window_(window), random_(std::random_device{}()) {
     hives_ = BuildHiveList(&skipped_);
 }
 
@@ -113,8 +112,8 @@ bool TNVRegistryHive::SaveHive(THiveInfo& hive, const std::string& file, bool ke
     HKEY key = nullptr;
     LONG rc = ERROR_FILE_NOT_FOUND;
     if (IsWow64())
-        rc = RegOpenKeyExA(hive.root, hive.name.c_str(), 0, KEY_QUERY_VALUE | KEY_WOW64_64KEY,
-                           &key);
+        rc =
+            RegOpenKeyExA(hive.root, hive.name.c_str(), 0, KEY_QUERY_VALUE | KEY_WOW64_64KEY, &key);
     if (rc != ERROR_SUCCESS)
         rc = RegOpenKeyA(hive.root, hive.name.c_str(), &key);
     if (rc != ERROR_SUCCESS)

@@ -53,9 +53,9 @@ protected:
     void fill() {
         for (const char* key : {"HKCU\\Software\\Vendor\\App", "HKCU\\Software\\Vendor\\App\\Sub",
                                 "HKU\\.DEFAULT\\Control Panel\\Desktop"})
-            ASSERT_EQ(run({"reg", "add", key, "/v", "v", "/d", "caf\xC3\xA9 \xF0\x9F\x8E\x89", "/f"})
-                          .rc,
-                      0);
+            ASSERT_EQ(
+                run({"reg", "add", key, "/v", "v", "/d", "caf\xC3\xA9 \xF0\x9F\x8E\x89", "/f"}).rc,
+                0);
         ASSERT_EQ(run({"reg", "add", "HKCU\\Software\\Vendor\\App", "/v", "n", "/t", "REG_DWORD",
                        "/d", "7", "/f"})
                       .rc,

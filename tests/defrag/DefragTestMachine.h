@@ -96,8 +96,8 @@ protected:
     // The host folder of the program's "temp" folder (win64: Program Files (x86)).
     fs::path TempFolder() const {
         const bool win64 = machine_ && machine_->isWin64();
-        return dir_ / "drive_c" / (win64 ? "Program Files (x86)" : "Program Files") /
-               "Nordavin" / "Lumivex" / "temp";
+        return dir_ / "drive_c" / (win64 ? "Program Files (x86)" : "Program Files") / "Nordavin" /
+               "Lumivex" / "temp";
     }
     std::vector<fs::path> TempFiles() const {
         std::vector<fs::path> out;

@@ -22,6 +22,8 @@ TEST(DefragFigures, RowsFollowTheSizesIncludingEmptyAndUnmeasuredFiles) {
         {-1, -1, "0 MB (0%)", "0.00 MB", "0.00 MB"},
         {3 * MB, 3 * MB + MB / 2, "-0.50 MB (-16.67%)", "3.00 MB", "3.50 MB"},
         {148229, 140000, "0.01 MB (5.55%)", "0.14 MB", "0.13 MB"},
+        // A copy a few bytes larger: a loss too small to show in megabytes is no "-0.00".
+        {1000, 1011, "0.00 MB (-1.10%)", "0.00 MB", "0.00 MB"},
     };
     for (const Case& c : cases) {
         THiveInfo hive{"software", "C:\\x", nullptr, nullptr, c.now, c.after};

@@ -91,8 +91,7 @@ INSTANTIATE_TEST_SUITE_P(Arch, HiveListEntries,
                          ::testing::Values(platform::MachineArch::Win64,
                                            platform::MachineArch::Win32),
                          [](const auto& info) {
-                             return info.param == platform::MachineArch::Win64 ? "win64"
-                                                                                : "win32";
+                             return info.param == platform::MachineArch::Win64 ? "win64" : "win32";
                          });
 
 TEST_F(DefragTest, AMissingHiveListKeyIsTheListError) {

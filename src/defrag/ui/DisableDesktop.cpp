@@ -92,14 +92,13 @@ TDesktopLock::TDesktopLock(QWidget* window)
     : lockOut_(std::make_unique<TfrmDisableDesktop>()), window_(window) {
     lockOut_->SetKeptWindow(window);
     // Losing activation to anything outside the program brings the program back.
-    activation_ = QObject::connect(
-        qApp, &QGuiApplication::applicationStateChanged, lockOut_.get(),
-        [window = window_](Qt::ApplicationState state) {
-            if (state != Qt::ApplicationActive && window) {
-                window->raise();
-                window->activateWindow();
-            }
-        });
+    activation_ = QObject::connect(qApp, &QGuiApplication::applicationStateChanged, lockOut_.get(),
+                                   [window = window_](Qt::ApplicationState state) {
+                                       if (state != Qt::ApplicationActive && window) {
+                                           window->raise();
+                                           window->activateWindow();
+                                       }
+                                   });
     ShowWindow(Taskbar(), SW_HIDE);
     ShowWindow(StartButton(), SW_HIDE);
     lockOut_->show();

@@ -184,7 +184,9 @@ QWidget* TframeRegistryCompact::buildResults() {
     auto* figures = new QGridLayout;
     figures->setHorizontalSpacing(12);
     auto figure = [&](int row, const char* caption, QWidget* value) {
-        figures->addWidget(wrapped(caption, page, "lblFigure"), row, 0);
+        auto* label = new QLabel(caption, page);
+        label->setObjectName("lblFigure");
+        figures->addWidget(label, row, 0);
         figures->addWidget(value, row, 1);
     };
     lblBefore = new QLabel(page);
@@ -315,8 +317,8 @@ void TframeRegistryCompact::AnalyzeClick() {
         TDesktopLock lock(lockWindow());
         AdvSmoothProgressBar1->setValue(0);
         AdvSmoothProgressBar1->SetText(kAnalyzingText);
-        if (compactor_->State() == csRunning || (compactor_->State() != csCreated &&
-                                                 !compactor_->Finished()))
+        if (compactor_->State() == csRunning ||
+            (compactor_->State() != csCreated && !compactor_->Finished()))
             WaitForCompactor(true);
         newCompactor();
         btnAnalyze->setEnabled(false);

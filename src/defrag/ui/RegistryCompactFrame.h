@@ -30,8 +30,7 @@ inline constexpr int kResultsPage = 2;
 inline constexpr const char* kAnalyzingText = "Analyzing your registry...";
 inline constexpr const char* kDefraggingText = "Defragging your registry...";
 
-class TframeRegistryCompact final : public lx::ui::TframeParentFrame,
-                                    private TCompactProgressView {
+class TframeRegistryCompact final : public lx::ui::TframeParentFrame, private TCompactProgressView {
 public:
     // Reads the hive list (EHiveListError when it cannot be read).
     explicit TframeRegistryCompact(QWidget* parent = nullptr);

@@ -16,6 +16,13 @@ int SavingBarWidth(int innerWidth, const QString& savingText) {
     return static_cast<int>(std::clamp<long>(width, 0, innerWidth));
 }
 
+QSize TSavingCellDelegate::sizeHint(const QStyleOptionViewItem& option,
+                                    const QModelIndex& index) const {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    size.setHeight(std::max(size.height() + 8, 24));
+    return size;
+}
+
 void TSavingCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                 const QModelIndex& index) const {
     painter->save();

@@ -154,8 +154,8 @@ BOOL LookupPrivilegeValueA(LPCSTR, LPCSTR lpName, PLUID lpLuid) {
 BOOL LookupPrivilegeNameA(LPCSTR, PLUID lpLuid, LPSTR lpName, LPDWORD cchName) {
     if (!lpLuid)
         return fail(ERROR_INVALID_PARAMETER);
-    auto name = lpLuid->HighPart == 0 ? lx::platform::privilegeNameOf(lpLuid->LowPart)
-                                      : std::nullopt;
+    auto name =
+        lpLuid->HighPart == 0 ? lx::platform::privilegeNameOf(lpLuid->LowPart) : std::nullopt;
     if (!name)
         return fail(ERROR_NO_SUCH_PRIVILEGE);
     if (!copyOut(*name, lpName, cchName))

@@ -47,9 +47,10 @@ std::string ContentOf(const RegKey& hive) {
         w.push_back(u'\0');
         return lx::text::utf16ToBytes(w);
     };
-    const std::string value = !v ? "" : v->data() == stored("new") ? "new"
-                                        : v->data() == stored("old") ? "old"
-                                                                     : "?";
+    const std::string value = !v                           ? ""
+                              : v->data() == stored("new") ? "new"
+                              : v->data() == stored("old") ? "old"
+                                                           : "?";
     if (value == "new" && onlyNew && !onlyOld)
         return "new";
     if (value == "old" && onlyOld && !onlyNew)

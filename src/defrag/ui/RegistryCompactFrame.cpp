@@ -7,6 +7,7 @@
 #include "defrag/ui/DisableDesktop.h"
 #include "defrag/ui/SavingCellDelegate.h"
 #include "defrag/ui/SmoothProgressBar.h"
+#include "platform/system/ShutdownState.h"
 #include "platform/text/Encoding.h"
 #include "shell/ui/ActiveFrame.h"
 #include "shell/ui/Art.h"
@@ -14,6 +15,7 @@
 #include "shell/ui/PageStyle.h"
 #include "shell/ui/QtNotifyDispatcher.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
@@ -361,6 +363,7 @@ void TframeRegistryCompact::showResults() {
 
 void TframeRegistryCompact::DefragClick() {
     AdvSmoothProgressBar2->SetText(kDefraggingText);
+    const bool restartAskedBefore = platform::ShutdownState::requested();
     if (compactor_->State() != csCreated && !compactor_->Finished())
         WaitForCompactor(true);
     newCompactor();
@@ -378,6 +381,9 @@ void TframeRegistryCompact::DefragClick() {
     common::MachineStatFile().StatRecordNow(common::LX_LAST_REG_DEFRAG);
     btnAnalyze->setEnabled(true);
     JvPageControl1->setCurrentIndex(kStartPage);
+    // The restart was accepted: the machine restarts and the program ends, as Windows would end it.
+    if (!restartAskedBefore && platform::ShutdownState::requested())
+        QApplication::quit();
 }
 
 void TframeRegistryCompact::CancelClick() {

@@ -280,7 +280,11 @@ void TframeRegistryCompact::ShowProgress(int position, const std::string& text) 
 }
 
 void TframeRegistryCompact::newCompactor() {
-    const auto window = reinterpret_cast<HWND__*>(static_cast<std::uintptr_t>(winId()));
+    // The application's window gives the shutdown block reason (the page itself stays a plain
+    // child widget: asking it for a handle would make it a native window).
+    HWND__* window = nullptr;
+    if (auto* host = lx::ui::TNVLXActiveFrame::Host())
+        window = reinterpret_cast<HWND__*>(static_cast<std::uintptr_t>(host->Window()->winId()));
     // Made before the old one goes, so that a hive list that cannot be read leaves the page as
     // it was.
     auto fresh = std::make_unique<TNVRegistryCompact>(

@@ -89,10 +89,12 @@ TEST_F(DefragCli, AnalyzeListsTheHivesWithTheirMeasuredSizes) {
 TEST_F(DefragCli, HivesOutsideEveryDriveAreNamedAndNothingIsAnalysed) {
     const Run r = run({"defrag", "analyze"});
     EXPECT_EQ(r.rc, 1);
-    EXPECT_NE(r.err.find("Failed to optimize registry hives:"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("\\REGISTRY\\USER\\S-1-5-21-0-0-0-1000: no drive holds "),
+    // The box's line breaks become the terminal's.
+    EXPECT_NE(r.err.find("Failed to optimize registry hives:\n\n\\REGISTRY\\USER\\S-1-5-21-0-0-0-"
+                         "1000: no drive holds \\Device\\LumivexMachine\\user.reg\n"),
               std::string::npos)
         << r.err;
+    EXPECT_EQ(r.err.find('\r'), std::string::npos);
 }
 
 TEST_F(DefragCli, RunThenRestartKeepsEveryKeyAndValue) {

@@ -13,10 +13,12 @@
 #include "shell/ui/ui_fixture.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTreeWidget>
 
@@ -58,6 +60,7 @@ TEST_F(DefragPageTest, AnalysisLocksTheDesktopThenShowsARowPerHive) {
     Start();
     int turns = 0;
     bool lockedDuringWork = false;
+    bool coversScreens = false;
     bool leaveRefused = false;
     bool shellHidden = false;
     int swallowed = 0;
@@ -66,6 +69,15 @@ TEST_F(DefragPageTest, AnalysisLocksTheDesktopThenShowsARowPerHive) {
             return;
         auto* lockOut = TfrmDisableDesktop::Instance();
         lockedDuringWork = lockOut != nullptr && lockOut->isVisible();
+        if (lockOut) {
+            QRect screens;
+            for (QScreen* screen : QGuiApplication::screens())
+                screens = screens.united(screen->geometry());
+            coversScreens = lockOut->geometry() == screens &&
+                            lockOut->windowTitle() == "frmDisableDesktop" &&
+                            std::abs(lockOut->windowOpacity() - 100 / 255.0) < 0.01 &&
+                            (lockOut->windowFlags() & Qt::FramelessWindowHint);
+        }
         leaveRefused = !page_->CanLeave();
         shellHidden = !TaskbarShown() && !StartShown();
         // Navigation and the switching keys do nothing while the lock-out stands.
@@ -83,6 +95,7 @@ TEST_F(DefragPageTest, AnalysisLocksTheDesktopThenShowsARowPerHive) {
 
     EXPECT_GT(turns, 0);
     EXPECT_TRUE(lockedDuringWork);
+    EXPECT_TRUE(coversScreens);
     EXPECT_TRUE(leaveRefused);
     EXPECT_TRUE(shellHidden);
     EXPECT_EQ(swallowed, 3);

@@ -5,6 +5,7 @@
 #include "Common/ScriptedPromptService.h"
 #include "SystemRestore/ui/SystemRestorePages.h"
 #include "backup/ui/BackupPages.h"
+#include "defrag/ui/DefragPages.h"
 #include "scan/results/ScanResultsPages.h"
 #include "scan/ui/ScanPages.h"
 #include "shell/settings/SettingsPages.h"
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
     lx::backup::ui::RegisterBackupPages();
     lx::ui::RegisterSettingsPages();
     lx::systemrestore::ui::RegisterSystemRestorePages();
+    lx::defrag::ui::RegisterDefragPages(services);
     int exitCode = 0;
     auto session = lx::ui::LumivexSession::Start(*options, exitCode, std::move(services));
     if (session)

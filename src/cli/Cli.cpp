@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 
 #include "cli/BackupCommand.h"
+#include "cli/DefragCommand.h"
 #include "cli/ExclusionsCommand.h"
 #include "cli/FixCommand.h"
 #include "cli/MachineCommand.h"
@@ -50,6 +51,9 @@ commands:
   exclusions list [KIND] | add KIND ENTRY | remove KIND ENTRY
                               the drives, registry keys and files or folders every scan leaves
                               out; KIND: drive, key or folder
+  defrag analyze [--json]     the registry hives with their sizes now and after compaction
+  defrag run [--yes]          compacts the registry hives (restore point first); the machine
+                              loads them at its next restart; asks first unless --yes
   reg query KEY [/v NAME | /ve] [/s] [/reg:32 | /reg:64]
   reg add KEY [/v NAME | /ve] [/t TYPE] [/s SEPARATOR] [/d DATA] [/f] [/reg:32 | /reg:64]
   reg delete KEY [/v NAME | /ve | /va] [/f] [/reg:32 | /reg:64]
@@ -128,6 +132,7 @@ int runCli(const std::vector<std::string>& args, Console& io) {
                     : command == "restore-point" ? &runRestorePoint
                     : command == "settings"      ? &runSettings
                     : command == "exclusions"    ? &runExclusions
+                    : command == "defrag"        ? &runDefrag
                                                  : nullptr;
     if (runner) {
         auto machine = openMachine(machineDir, io);

@@ -4,12 +4,30 @@
 
 namespace lx::cli {
 
+namespace {
+
+// A box's Windows line breaks ("\r\n", and a lone "\r") as the terminal's.
+std::string TerminalLines(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r') {
+            out += text[i];
+        } else if (i + 1 >= text.size() || text[i + 1] != '\n') {
+            out += '\n';
+        }
+    }
+    return out;
+}
+
+} // namespace
+
 using common::PromptButton;
 using common::PromptButtons;
 
 PromptButton ConsolePrompts::ShowMessage(const common::MessageRequest& request) {
     std::lock_guard lock(mutex_);
-    const std::string text = text::ansiToUtf8(request.Text);
+    const std::string text = TerminalLines(text::ansiToUtf8(request.Text));
     const bool yesNo = request.Buttons == PromptButtons::YesNo;
     const bool okCancel = request.Buttons == PromptButtons::OkCancel;
     if (!yesNo && !okCancel) {

@@ -1,5 +1,7 @@
 #include "cli/JsonText.h"
 
+#include "platform/text/Encoding.h"
+
 #include <cstdio>
 
 namespace lx::cli {
@@ -81,6 +83,10 @@ std::string jsonQuoted(std::string_view text) {
         }
     }
     return out + "\"";
+}
+
+std::string jsonString(const std::string& ansi) {
+    return jsonQuoted(text::ansiToUtf8(ansi));
 }
 
 } // namespace lx::cli

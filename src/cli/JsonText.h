@@ -10,4 +10,7 @@ namespace lx::cli {
 // so the output is always valid JSON.
 std::string jsonQuoted(std::string_view text);
 
+// The same for an ANSI text of the machine.
+std::string jsonString(const std::string& ansi);
+
 } // namespace lx::cli

@@ -33,10 +33,6 @@ std::string utf8(const std::string& ansi) {
     return text::ansiToUtf8(ansi);
 }
 
-std::string jsonString(const std::string& ansi) {
-    return jsonQuoted(utf8(ansi));
-}
-
 // Progress on stderr: one line per change of section or tenth, or one overwritten line.
 class ProgressTarget final : public ScanNotifyTarget {
 public:

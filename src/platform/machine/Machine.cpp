@@ -143,18 +143,9 @@ bool Machine::load(const MachineOptions& options, std::string& error) {
     }
 
     // Hive replacements wait for a restart (ExitWindowsEx), as on Windows.
-    const fs::path restartMarker = ShutdownState::markerFile(dir_);
     std::error_code markerError;
-    if (!readOnly && fs::exists(restartMarker, markerError)) {
-        fs::remove(restartMarker, markerError);
-        if (!registry_->pendingReplacements().empty()) {
-            for (const std::string& failure : registry_->applyPendingReplacements())
-                addMessage(failure);
-            // Replaced sub-trees reach their files with the first write.
-            for (Hive& hive : hives_)
-                hive.dirty = true;
-        }
-    }
+    if (!readOnly && fs::exists(ShutdownState::markerFile(dir_), markerError))
+        applyReplacementsAfterRestart(options);
     // After the replacements: replacing all of HKLM would drop the runtime keys.
     registry_->addRuntimeKeys();
     registry_->setHiveList({

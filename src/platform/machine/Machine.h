@@ -16,9 +16,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -35,6 +37,9 @@ struct MachineOptions {
     // How often, while nothing waits to be written, the hive files are checked for another
     // program's writes (each change checks them first anyway). Zero: only before changes.
     std::chrono::milliseconds reloadCheck{1000};
+    // Called between the steps of applying a pending hive replacement after a restart, with the
+    // step's name ("old saved", "hive written", "entry done"); tests stop the process there.
+    std::function<void(std::string_view step)> replacementStep;
 };
 
 class Machine {
@@ -82,6 +87,10 @@ private:
     Machine(std::filesystem::path dir, MachineArch arch);
     bool load(const MachineOptions& options, std::string& error);
     void onChange(const RegKey& changed);
+    // After a restart: applies the pending hive replacements one at a time, each made durable
+    // step by step (old file, hive file, list) so that a crash at any moment leaves each hive
+    // file whole, old or new; an interrupted run goes on at the next open.
+    void applyReplacementsAfterRestart(const MachineOptions& options);
     void flusherLoop();
     bool writeHive(Hive& hive);
     // Reads again the hives whose files another program rewrote. `beforeChange`: a change is

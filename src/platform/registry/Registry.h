@@ -63,11 +63,13 @@ struct RegKeyInfo {
 
 // One pending RegReplaceKey: at the next open the key's sub-tree is written to `oldFile` and
 // replaced by the content of `newFile`. `keyPath` is native, from the tree's root
-// ("Registry\User\S-1-5-21-0-0-0-1000"); the files are host paths.
+// ("Registry\User\S-1-5-21-0-0-0-1000"); the files are host paths. `oldSaved`: an interrupted
+// application already wrote the old file (it holds the content from before; keep it).
 struct PendingReplacement {
     std::string keyPath;
     std::filesystem::path newFile;
     std::filesystem::path oldFile;
+    bool oldSaved = false;
 };
 
 class Registry {
@@ -143,6 +145,13 @@ public:
     // loaded, before anything else uses the registry). Each is tried once; returns one line per
     // replacement that failed ("<key path>: <reason>").
     std::vector<std::string> applyPendingReplacements();
+    // The two steps of one replacement, for a caller that makes each durable before the next:
+    // the key's current content to the old file, then the new file's content into the key (in
+    // memory, whole or not at all). An empty text, else why it failed.
+    std::string saveReplacedContent(const PendingReplacement& r);
+    std::string loadReplacement(const PendingReplacement& r);
+    // Rewrites the list of pending replacements as a whole, atomically; empty removes it.
+    LONG setPendingReplacements(const std::vector<PendingReplacement>& entries);
 
     // ---- the operations behind the Win32 calls; results are Win32 error codes ----
     LONG openKey(HKEY parent, std::string_view subKey, DWORD options, REGSAM sam, HKEY* result);
@@ -236,6 +245,9 @@ private:
     // HKLM\\System\\CurrentControlSet, made as addRuntimeKeys says when missing.
     std::shared_ptr<RegKey> controlSetLocked();
     std::filesystem::path pendingFile() const;
+    // With replaceMutex_ held.
+    std::vector<PendingReplacement> readPendingLocked() const;
+    LONG writePendingLocked(const std::vector<PendingReplacement>& entries);
     // Runs the write gate; false when the registry is (now) read-only.
     bool mayWrite();
     // One key of reloadSubtree; true when a key below was deleted.

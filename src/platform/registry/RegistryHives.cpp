@@ -133,34 +133,47 @@ LONG Registry::replaceKey(HKEY handle, std::string_view subKey, const std::strin
     return addPendingReplacements({r});
 }
 
-LONG Registry::addPendingReplacements(const std::vector<PendingReplacement>& entries) {
-    if (options_.stateFolder.empty())
-        return ERROR_NOT_SUPPORTED;
-    std::lock_guard guard(replaceMutex_);
-    std::error_code ec;
-    fs::create_directories(options_.stateFolder, ec);
+namespace {
+
+std::string pendingText(const std::vector<PendingReplacement>& entries) {
     std::string text;
-    {
-        std::ifstream in(pendingFile(), std::ios::binary);
-        std::ostringstream all;
-        all << in.rdbuf();
-        text = all.str();
-    }
-    if (!text.empty() && text.back() != '\n')
-        text += '\n';
     for (const PendingReplacement& r : entries) {
         text += "key=" + text::escapeLineField(r.keyPath) + "\n";
         text += "new=" + text::escapeLineField(r.newFile.string()) + "\n";
         text += "old=" + text::escapeLineField(r.oldFile.string()) + "\n";
+        if (r.oldSaved)
+            text += "saved=1\n";
     }
-    return writeFileAtomically(pendingFile(), text) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+    return text;
+}
+
+} // namespace
+
+LONG Registry::addPendingReplacements(const std::vector<PendingReplacement>& entries) {
+    if (options_.stateFolder.empty())
+        return ERROR_NOT_SUPPORTED;
+    std::lock_guard guard(replaceMutex_);
+    std::vector<PendingReplacement> all = readPendingLocked();
+    all.insert(all.end(), entries.begin(), entries.end());
+    return writePendingLocked(all);
+}
+
+LONG Registry::setPendingReplacements(const std::vector<PendingReplacement>& entries) {
+    if (options_.stateFolder.empty())
+        return ERROR_NOT_SUPPORTED;
+    std::lock_guard guard(replaceMutex_);
+    return writePendingLocked(entries);
 }
 
 std::vector<PendingReplacement> Registry::pendingReplacements() const {
-    std::vector<PendingReplacement> out;
     if (options_.stateFolder.empty())
-        return out;
+        return {};
     std::lock_guard guard(replaceMutex_);
+    return readPendingLocked();
+}
+
+std::vector<PendingReplacement> Registry::readPendingLocked() const {
+    std::vector<PendingReplacement> out;
     std::ifstream in(pendingFile(), std::ios::binary);
     std::string line;
     PendingReplacement r;
@@ -175,17 +188,48 @@ std::vector<PendingReplacement> Registry::pendingReplacements() const {
             if (!r.keyPath.empty())
                 out.push_back(r);
             r = {};
+        } else if (line == "saved=1" && !out.empty()) {
+            out.back().oldSaved = true;
         }
     }
     return out;
 }
 
+LONG Registry::writePendingLocked(const std::vector<PendingReplacement>& entries) {
+    std::error_code ec;
+    if (entries.empty()) {
+        fs::remove(pendingFile(), ec);
+        return ec ? ERROR_ACCESS_DENIED : ERROR_SUCCESS;
+    }
+    fs::create_directories(options_.stateFolder, ec);
+    return writeFileAtomically(pendingFile(), pendingText(entries)) ? ERROR_SUCCESS
+                                                                    : ERROR_ACCESS_DENIED;
+}
+
 std::string Registry::applyReplacement(const PendingReplacement& r) {
-    std::vector<std::string_view> parts;
-    if (splitSubKey(r.keyPath, parts) != ERROR_SUCCESS || parts.empty() ||
+    if (!r.oldSaved)
+        if (std::string e = saveReplacedContent(r); !e.empty())
+            return e;
+    return loadReplacement(r);
+}
+
+namespace {
+
+std::string keyPathParts(const std::string& keyPath, std::vector<std::string_view>& parts) {
+    if (splitSubKey(keyPath, parts) != ERROR_SUCCESS || parts.empty() ||
         !text::equalsNoCase(parts.front(), "Registry"))
         return "not a registry key path";
     parts.erase(parts.begin());
+    return {};
+}
+
+} // namespace
+
+std::string Registry::saveReplacedContent(const PendingReplacement& r) {
+    std::vector<std::string_view> parts;
+    if (std::string e = keyPathParts(r.keyPath, parts); !e.empty())
+        return e;
+    // The write lock: no change may slip in between the old file and the new content.
     auto lock = lockForWriting();
     std::shared_ptr<RegKey> key;
     if (walk(root_, parts, false, true, 0, {}, key, nullptr, 0) != ERROR_SUCCESS)
@@ -195,6 +239,17 @@ std::string Registry::applyReplacement(const PendingReplacement& r) {
     // The current content goes to the old file first; without it nothing is replaced.
     if (!saveHiveFile(r.oldFile, *key, header, &error))
         return "cannot write " + r.oldFile.string() + ": " + error;
+    return {};
+}
+
+std::string Registry::loadReplacement(const PendingReplacement& r) {
+    std::vector<std::string_view> parts;
+    if (std::string e = keyPathParts(r.keyPath, parts); !e.empty())
+        return e;
+    auto lock = lockForWriting();
+    std::shared_ptr<RegKey> key;
+    if (walk(root_, parts, false, true, 0, {}, key, nullptr, 0) != ERROR_SUCCESS)
+        return "the key does not exist";
     HiveLoadResult loaded = loadHiveFile(r.newFile, *key);
     if (!loaded.ok)
         return "cannot load " + r.newFile.string() + ": " + loaded.error;

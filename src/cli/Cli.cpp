@@ -1,5 +1,6 @@
 #include "cli/Cli.h"
 
+#include "Common/SharedAppFolder.h"
 #include "cli/BackupCommand.h"
 #include "cli/FixCommand.h"
 #include "cli/MachineCommand.h"
@@ -62,6 +63,9 @@ std::unique_ptr<platform::Machine> openMachine(const std::optional<std::string>&
     }
     for (const std::string& message : machine->messages())
         io.err << "lumivex-cli: " << message << '\n';
+    // The program's folder holds the program's files, as the window's start makes it.
+    if (!machine->readOnly())
+        common::EnsureApplicationFolder();
     return machine;
 }
 

@@ -135,8 +135,7 @@ void appendValueLine(std::string& out, std::string_view name, DWORD type, const 
 bool valueNameHolds(HKEY key, const std::string& name) {
     if (text::ansiIsUtf8() || name.find('?') == std::string::npos)
         return true;
-    return RegQueryValueExA(key, name.c_str(), nullptr, nullptr, nullptr, nullptr) ==
-           ERROR_SUCCESS;
+    return RegQueryValueExA(key, name.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
 }
 
 struct GapSink {

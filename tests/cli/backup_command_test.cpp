@@ -48,7 +48,8 @@ TEST_F(BackupCommandTest, OnlyListedBackupsCanBeDeletedOrRestored) {
     } refused[] = {
         {"delete", "C:\\autoexec.bat"},
         {"delete", "..\\..\\..\\..\\..\\autoexec.bat"},
-        {"delete", "C:\\Program Files (x86)\\Nordavin\\Lumivex\\Backup\\..\\..\\..\\..\\autoexec.bat"},
+        {"delete",
+         "C:\\Program Files (x86)\\Nordavin\\Lumivex\\Backup\\..\\..\\..\\..\\autoexec.bat"},
         {"delete", "notes.txt"},
         {"restore", "C:\\autoexec.bat"},
         {"delete", "LXB_none.bck"},
@@ -64,8 +65,9 @@ TEST_F(BackupCommandTest, OnlyListedBackupsCanBeDeletedOrRestored) {
     touch(backups_ / "LXB_1.bck");
     touch(backups_ / "LXB_2.bcr");
     EXPECT_EQ(run({"backup", "delete", "LXB_1.bck"}), 0);
-    EXPECT_EQ(run({"backup", "delete", "c:\\program files (x86)\\nordavin\\lumivex\\backup\\LXB_2.bcr"}),
-              0);
+    EXPECT_EQ(
+        run({"backup", "delete", "c:\\program files (x86)\\nordavin\\lumivex\\backup\\LXB_2.bcr"}),
+        0);
     EXPECT_FALSE(fs::exists(backups_ / "LXB_1.bck"));
     EXPECT_FALSE(fs::exists(backups_ / "LXB_2.bcr"));
 }

@@ -230,10 +230,9 @@ TEST_F(FixCli, ASettingOfTheWrongTypeStopsTheFixWithItsError) {
     const auto [keys, config] = scan();
     const std::string before = query(keys);
     const std::string options = "HKCU\\Software\\Nordavin\\Lumivex\\Options";
-    ASSERT_EQ(run({"reg", "add", options, "/v", "backup_folder", "/t", "REG_DWORD", "/d", "1",
-                   "/f"})
-                  .rc,
-              0);
+    ASSERT_EQ(
+        run({"reg", "add", options, "/v", "backup_folder", "/t", "REG_DWORD", "/d", "1", "/f"}).rc,
+        0);
     const Run r = run({"fix", "--yes", "--no-pause"});
     EXPECT_EQ(r.rc, 2);
     EXPECT_NE(r.err.find("nothing was deleted"), std::string::npos) << r.err;

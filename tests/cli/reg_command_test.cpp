@@ -256,9 +256,9 @@ TEST_F(RegCommandTest, KeysAndDataInEveryScriptPassEveryCommand) {
             ASSERT_EQ(run({"reg", "add", c.key, "/v", c.name, "/d", c.data, "/f"}).rc, 0);
             const Outcome query = run({"reg", "query", c.key, "/v", c.name});
             EXPECT_EQ(query.rc, 0);
-            EXPECT_NE(query.out.find(std::string("    ") + c.name + "    REG_SZ    " + c.data +
-                                     "\n"),
-                      std::string::npos)
+            EXPECT_NE(
+                query.out.find(std::string("    ") + c.name + "    REG_SZ    " + c.data + "\n"),
+                std::string::npos)
                 << query.out;
             const fs::path file = dir_ / "scripts.reg";
             ASSERT_EQ(run({"reg", "export", c.key, file.string(), "/y"}).rc, 0);
@@ -269,8 +269,7 @@ TEST_F(RegCommandTest, KeysAndDataInEveryScriptPassEveryCommand) {
         }
     }
     // The data reached the hive as Unicode, not as question marks.
-    EXPECT_NE(hiveText("user.reg").find("\\x41f\\x440\\x438\\x432\\x435\\x442"),
-              std::string::npos);
+    EXPECT_NE(hiveText("user.reg").find("\\x41f\\x440\\x438\\x432\\x435\\x442"), std::string::npos);
 }
 
 TEST(CliTest, MissingOrForeignMachineFolderIsNamed) {

@@ -38,9 +38,9 @@ template <std::size_t N> std::string bytes(const char (&literal)[N]) {
 void setRaw(HKEY root, const std::string& path, const std::string& name, DWORD type,
             const std::string& data) {
     HKEY h = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h,
-                              nullptr),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr),
+        ERROR_SUCCESS);
     ASSERT_EQ(RegSetValueExA(h, name.c_str(), 0, type, reinterpret_cast<const BYTE*>(data.data()),
                              static_cast<DWORD>(data.size())),
               ERROR_SUCCESS);
@@ -139,10 +139,8 @@ TEST(RepairRoundTrip, RestoredKeysKeepValueOrderAndExactStringData) {
     setRaw(HKEY_CURRENT_USER, key, "NoZero", REG_SZ, "ab");
     setRaw(HKEY_CURRENT_USER, key, "ZeroInside", REG_SZ, bytes("a\0b\0"));
     m.setString(HKEY_CURRENT_USER, key, "Last", "Ω");
-    setRaw(HKEY_CURRENT_USER, key + "\\Sub", "Multi", REG_MULTI_SZ,
-           bytes("東京\0Москва\0\0"));
-    setRaw(HKEY_CURRENT_USER, key + "\\Sub", "Expand", REG_EXPAND_SZ,
-           bytes("%TEMP%\\Ключ\0"));
+    setRaw(HKEY_CURRENT_USER, key + "\\Sub", "Multi", REG_MULTI_SZ, bytes("東京\0Москва\0\0"));
+    setRaw(HKEY_CURRENT_USER, key + "\\Sub", "Expand", REG_EXPAND_SZ, bytes("%TEMP%\\Ключ\0"));
     const std::string before = exportTree(HKEY_CURRENT_USER, "Software\\Vendor");
 
     const std::string path = "HKEY_CURRENT_USER\\" + key;

@@ -307,10 +307,10 @@ TEST(Repair, BackupsOfMomentsThatReadAlikeNeverReplaceEachOther) {
     plant(m);
     const FixedClock first(common::MakeLocalTime({2026, 1, 11, 12, 3, 4}));
     const FixedClock second(common::MakeLocalTime({2026, 11, 1, 1, 23, 4}));
-    ASSERT_EQ(MakeBackupFileNames(first.Now()).Registry, MakeBackupFileNames(second.Now()).Registry);
+    ASSERT_EQ(MakeBackupFileNames(first.Now()).Registry,
+              MakeBackupFileNames(second.Now()).Registry);
     std::vector<std::string> paths;
-    for (const auto& [clock, value] :
-         {std::pair{&first, "Gone"}, std::pair{&second, "AlsoGone"}}) {
+    for (const auto& [clock, value] : {std::pair{&first, "Gone"}, std::pair{&second, "AlsoGone"}}) {
         common::ScanProblems().Clear();
         RepairTestMachine::addValue(8, std::string("HKEY_CURRENT_USER\\") + kRun, value);
         m.prompts().Press(PromptButton::Yes);
@@ -353,7 +353,9 @@ TEST(Repair, DialogCallsRunOnTheUserInterfaceThread) {
         }
         void SetOverall(int, int) override { threads.push_back(std::this_thread::get_id()); }
         void SetSectionPosition(int) override { threads.push_back(std::this_thread::get_id()); }
-        void EndRepair(const TRepairTally&) override { threads.push_back(std::this_thread::get_id()); }
+        void EndRepair(const TRepairTally&) override {
+            threads.push_back(std::this_thread::get_id());
+        }
     } progress;
     TRepairSettings settings;
     settings.Dispatcher = dispatcher;

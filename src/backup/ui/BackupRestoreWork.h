@@ -19,8 +19,9 @@ struct RestoreOutcome {
 };
 
 // A ".bck" is read, turned back from its stored form in memory and imported; it counts as
-// restored when the import succeeded. The file itself is never written. A ".bcr" is unpacked to the paths its entries were stored under,
-// replacing what is there. Any other file is not restored. The backup file is never deleted here.
+// restored when the import succeeded. The file itself is never written. A ".bcr" is unpacked to the
+// paths its entries were stored under, replacing what is there. Any other file is not restored. The
+// backup file is never deleted here.
 RestoreOutcome RestoreBackupWork(const std::string& windowsPath);
 
 } // namespace lx::backup::ui

@@ -100,11 +100,12 @@ TResultsView::TResultsView(DisplayList& display, QWidget* parent)
     });
     splitter_->addWidget(card);
     splitter_->addWidget(rzResults_);
-    // The section bar is as wide as its longest caption: none is cut short.
+    // The section bar is as wide as its longest caption with a count: none is cut short.
     const QFontMetrics metrics(QFont("DejaVu Sans", 8));
     int widest = 0;
     for (const GroupItem& g : kGroupItems)
-        widest = std::max(widest, metrics.horizontalAdvance(QString::fromUtf8(g.Caption)));
+        widest =
+            std::max(widest, metrics.horizontalAdvance(QString::fromUtf8(g.Caption) + " [99999]"));
     const int barWidth =
         widest + 2 * 6 + 8 + rz_group_bar_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     card->setMinimumWidth(barWidth);

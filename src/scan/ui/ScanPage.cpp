@@ -28,14 +28,13 @@
 #include "shell/ui/PageStyle.h"
 #include "shell/ui/SectionIcons.h"
 
-#include <cstdio>
-
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <cstdio>
 
 namespace lx::scan::ui {
 

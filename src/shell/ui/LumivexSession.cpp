@@ -12,6 +12,7 @@
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/QtNotifyDispatcher.h"
 #include "shell/ui/Splash.h"
+#include "shell/ui/UserGuide.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -86,7 +87,8 @@ std::unique_ptr<LumivexSession> LumivexSession::Start(const StartOptions& option
         exitCode = 2;
         return nullptr;
     }
-    common::EnsureApplicationFolder();
+    if (common::EnsureApplicationFolder())
+        InstallUserGuide();
     // The settings store exists before the entry sequence runs.
     shell::SetLXSettings(std::make_shared<shell::TNVLXSettings>());
     exitCode = 1;

@@ -423,10 +423,8 @@ TEST_F(Api, Utf8CodePageKeepsEveryScriptAtTheAnsiCalls) {
         const char* value;
         const char* data;
     } cases[] = {
-        {"Ключ", "имя", "Привет"},
-        {"鍵", "名前", "你好，世界"},
-        {"Κλειδί", "Όνομα", "Καλημέρα"},
-        {"Emoji 😀", "🎉", "🚀"},
+        {"Ключ", "имя", "Привет"},           {"鍵", "名前", "你好，世界"},
+        {"Κλειδί", "Όνομα", "Καλημέρα"},     {"Emoji 😀", "🎉", "🚀"},
         {"Grüße", "café", "Grüße aus Köln"}, // Latin-1 data is held a byte per unit
     };
     for (const auto& c : cases) {
@@ -446,9 +444,9 @@ TEST_F(Api, Utf8CodePageKeepsEveryScriptAtTheAnsiCalls) {
         std::vector<char> name(maxName + 1);
         std::vector<BYTE> data(maxData);
         DWORD nameLen = maxName + 1, dataLen = maxData, type = 0;
-        ASSERT_EQ(RegEnumValueA(again, 0, name.data(), &nameLen, nullptr, &type, data.data(),
-                                &dataLen),
-                  ERROR_SUCCESS);
+        ASSERT_EQ(
+            RegEnumValueA(again, 0, name.data(), &nameLen, nullptr, &type, data.data(), &dataLen),
+            ERROR_SUCCESS);
         EXPECT_EQ(std::string(name.data(), nameLen), c.value);
         EXPECT_EQ(std::string(reinterpret_cast<char*>(data.data()), dataLen),
                   std::string(c.data) + '\0');

@@ -44,8 +44,11 @@ TEST(Encoding, Utf8CodePageCarriesEveryScript) {
         {"🚀 😀", "🚀 😀"},
         {"Grüße", "Grüße"},
         {"\xED\xA0\x80", "\xED\xA0\x80"}, // a lone surrogate, as a hive may hold it
-        {"a\xFF" "b", "a\xEF\xBF\xBD" "b"}, // not UTF-8
-        {"\xD0", "\xEF\xBF\xBD"},        // cut short
+        {"a\xFF"
+         "b",
+         "a\xEF\xBF\xBD"
+         "b"},                    // not UTF-8
+        {"\xD0", "\xEF\xBF\xBD"}, // cut short
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ansiToUtf8(c.ansi), c.utf8) << c.ansi;

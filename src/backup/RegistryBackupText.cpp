@@ -4,6 +4,7 @@
 #include "Common/ProtectedKeys.h"
 #include "backup/RegRootTable.h"
 #include "backup/RegTextFormat.h"
+#include "platform/registry/Registry.h"
 #include "platform/text/Encoding.h"
 #include "platform/win32/RegistryApi.h"
 
@@ -130,12 +131,30 @@ void appendValueLine(std::string& out, std::string_view name, DWORD type, const 
     }
 }
 
-// Under a single-byte code page a name the code page cannot write comes back with '?' in it
-// and no longer names its value.
-bool valueNameHolds(HKEY key, const std::string& name) {
-    if (text::ansiIsUtf8() || name.find('?') == std::string::npos)
+// Whether the text gives the value back as it is. Under a single-byte code page a name the code
+// page cannot write comes back with '?' in it and no longer names its value, and text with
+// characters the code page lacks comes back with '?' in their place. Text data with an odd byte
+// never reaches the ANSI calls; REG_EXPAND_SZ is read back up to its first zero only.
+bool valueHolds(HKEY key, const std::string& name, DWORD type, std::string_view data) {
+    if (type == REG_EXPAND_SZ && (data.empty() || data.find('\0') != data.size() - 1))
+        return false;
+    const bool cp1252 = !text::ansiIsUtf8();
+    const bool suspectName = cp1252 && name.find('?') != std::string::npos;
+    if (!platform::isStringType(type) && !suspectName)
         return true;
-    return RegQueryValueExA(key, name.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+    const bool suspectText = cp1252 && data.find('?') != std::string_view::npos;
+    bool holds = false;
+    platform::Registry::forCall().queryValue(
+        key, text::ansiToUtf8(name), [&](const platform::RegValue& v) -> LONG {
+            if (!platform::isStringType(v.type())) {
+                holds = true;
+            } else if (v.dataSize() % 2 == 0) {
+                const std::u16string units = text::bytesToUtf16(v.data());
+                holds = !suspectText || text::ansiToUtf16(text::utf16ToAnsi(units)) == units;
+            }
+            return ERROR_SUCCESS;
+        });
+    return holds;
 }
 
 struct GapSink {
@@ -167,7 +186,8 @@ LONG writeValues(HKEY key, const std::string& path, const GapSink& gaps, TextOut
             RegEnumValueA(key, index, name.data(), &nameLen, nullptr, &type, data.data(), &dataLen);
         if (rc == ERROR_SUCCESS) {
             const std::string valueName(name.data(), nameLen);
-            if (valueNameHolds(key, valueName))
+            if (valueHolds(key, valueName, type,
+                           std::string_view(reinterpret_cast<const char*>(data.data()), dataLen)))
                 appendValueLine(out.text(), valueName, type, data.data(), dataLen);
             else
                 gaps.value(path, valueName);

@@ -108,24 +108,28 @@ TEST(RepairRoundTrip, KeyTreeInOtherScriptsIsRestoredOrKept) {
     }
 }
 
-// Under Windows-1252 a value name the code page lacks reads as "???": the backup leaves it out,
-// so its key is not deleted; a key beside it that the backup holds is.
-TEST(RepairRoundTrip, KeyWithValueTheBackupCannotNameIsKept) {
+// Under Windows-1252 a value name or text the code page lacks reads as "???": the backup leaves
+// the value out, so neither it nor its key is deleted; a key beside them that the backup holds
+// is.
+TEST(RepairRoundTrip, WhatTheBackupCannotNameOrSpellIsKept) {
     RepairTestMachine m(true, "ansiCodePage=1252\n");
     {
         text::ScopedAnsiCodePage utf8(text::kCodePageUtf8);
         m.setString(HKEY_CURRENT_USER, "Software\\Held", "plain", "C:\\gone.exe");
         m.setString(HKEY_CURRENT_USER, "Software\\Unheld", "plain", "C:\\gone.exe");
         m.setString(HKEY_CURRENT_USER, "Software\\Unheld", "имя", "x");
+        m.setString(HKEY_CURRENT_USER, "Software\\UnheldText", "plain", "Привет");
     }
     RepairTestMachine::addValue(6, "HKEY_CURRENT_USER\\Software\\Held", "");
     RepairTestMachine::addValue(6, "HKEY_CURRENT_USER\\Software\\Unheld", "");
+    RepairTestMachine::addValue(6, "HKEY_CURRENT_USER\\Software\\UnheldText", "plain");
     const Outcome run = repairAll(m);
     ASSERT_EQ(run.outcome, TRepairOutcome::Started);
     EXPECT_FALSE(m.keyExists(HKEY_CURRENT_USER, "Software\\Held"));
     EXPECT_TRUE(m.keyExists(HKEY_CURRENT_USER, "Software\\Unheld"));
+    EXPECT_TRUE(m.valueExists(HKEY_CURRENT_USER, "Software\\UnheldText", "plain"));
     EXPECT_EQ(run.tally.Fixed, 1);
-    EXPECT_EQ(run.tally.Kept, 1);
+    EXPECT_EQ(run.tally.Kept, 2);
 }
 
 // Values deleted from the middle of a key come back in their places; string data that a quoted
@@ -147,9 +151,14 @@ TEST(RepairRoundTrip, RestoredKeysKeepValueOrderAndExactStringData) {
     RepairTestMachine::addValue(3, path, "Gone");
     RepairTestMachine::addValue(3, path, "Ещё");
     RepairTestMachine::addValue(3, path + "\\Sub", "");
+    // Expandable text is read back up to its first zero: what follows cannot be held.
+    setRaw(HKEY_CURRENT_USER, "Software\\Odd", "Expand", REG_EXPAND_SZ, bytes("%A%\0tail\0"));
+    RepairTestMachine::addValue(3, "HKEY_CURRENT_USER\\Software\\Odd", "");
     const Outcome run = repairAll(m);
     ASSERT_EQ(run.outcome, TRepairOutcome::Started);
     EXPECT_EQ(run.tally.Fixed, 3);
+    EXPECT_EQ(run.tally.Kept, 1);
+    EXPECT_TRUE(m.keyExists(HKEY_CURRENT_USER, "Software\\Odd"));
     EXPECT_FALSE(m.valueExists(HKEY_CURRENT_USER, key, "Ещё"));
     EXPECT_NE(exportTree(HKEY_CURRENT_USER, "Software\\Vendor"), before);
 

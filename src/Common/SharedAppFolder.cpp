@@ -3,6 +3,8 @@
 #include "Common/StatFileName.h"
 #include "platform/files/FileSystem.h"
 #include "platform/text/Encoding.h"
+#include "platform/win32/FileApi.h"
+#include "platform/win32/KernelApi.h"
 #include "platform/win32/SystemApi.h"
 
 #include <vector>
@@ -46,7 +48,23 @@ bool EnsureApplicationFolder() {
             break;
     }
     const DWORD attributes = GetFileAttributesA(folder.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return false;
+    // The program runs on the host; this file stands in for it on the machine.
+    const std::string module = ModuleFileName();
+    if (!PathFileExistsA(module.c_str())) {
+        HANDLE file = CreateFileA(module.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            static constexpr std::string_view kStandIn =
+                "Nordavin Lumivex: the program runs on the host; this file marks its place.\r\n";
+            DWORD written = 0;
+            WriteFile(file, kStandIn.data(), static_cast<DWORD>(kStandIn.size()), &written,
+                      nullptr);
+            CloseHandle(file);
+        }
+    }
+    return true;
 }
 
 std::optional<std::filesystem::path> MachineHostPath(std::string_view windowsPath) {

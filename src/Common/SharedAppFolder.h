@@ -19,7 +19,9 @@ std::string ApplicationFolder();
 // A file or folder in the application folder.
 std::string ApplicationFile(std::string_view name);
 // Makes the application folder, one level at a time, where it is missing (an installed program
-// has it; a fresh Wine prefix does not). False when it still does not exist.
+// has it; a fresh Wine prefix does not), and puts the program's own file ("Lumivex.exe") in it
+// when it is not there, so that what names the program (its Run entry) names a file that
+// exists. False when the folder still does not exist.
 bool EnsureApplicationFolder();
 
 // The host path a Windows path of the machine leads to. Missing components are taken as

@@ -13,7 +13,7 @@ namespace lx::systemrestore {
 
 struct RestorePointRecord {
     std::int64_t sequence = 0;
-    std::string description;  // Windows-1252, as the request carried it
+    std::string description;  // ANSI code page, as the request carried it
     std::optional<int> type;  // restore point type; absent when the file names none
     int eventType = 0;        // 100 while the change is under way, 101 once ended
     std::string creationTime; // WMI date-time text in UTC: "yyyymmddhhnnss.uuuuuu+000"

@@ -84,7 +84,9 @@ public:
     // True when the archive was written completely.
     bool Backup(const std::vector<std::string>& files, const std::string& archiveName);
     // True when every entry was handled without error. An empty destination writes each entry
-    // back to its stored path. Throws EBackupFileError for a header or signature it cannot read.
+    // back to its stored path. An entry to restore whose folder cannot be made is not restored
+    // and makes the result false (NotRestored names it). Throws EBackupFileError for a header or
+    // signature it cannot read.
     bool Restore(const std::string& archiveName, const std::string& destinationFolder = {});
 
     // The archive named ":STREAM".
@@ -96,6 +98,8 @@ public:
     std::int64_t ProcessedBytes() const { return processed_; }
     int FilesDone() const { return filesDone_; }
     const std::string& CurrentFile() const { return currentFile_; }
+    // Destinations of the last Restore that were to be written and could not be.
+    const std::vector<std::string>& NotRestored() const { return notRestored_; }
 
 private:
     struct WriteState;
@@ -136,6 +140,7 @@ private:
     std::int64_t processed_ = 0;
     int filesDone_ = 0;
     std::string currentFile_;
+    std::vector<std::string> notRestored_;
 };
 
 } // namespace lx::backup

@@ -67,6 +67,7 @@ bool TNVLXBackupFile::Restore(const std::string& archiveName,
     total_ = processed_ = 0;
     filesDone_ = 0;
     currentFile_.clear();
+    notRestored_.clear();
 
     ReadState r;
     r.archiveName = archiveName;
@@ -103,7 +104,7 @@ bool TNVLXBackupFile::Restore(const std::string& archiveName,
         OnProgress(*this, currentFile_, 100, ignored);
     }
     reportError();
-    return error_ == 0 && continue_;
+    return error_ == 0 && continue_ && notRestored_.empty();
 }
 
 bool TNVLXBackupFile::restoreEntries(ReadState& r) {
@@ -186,7 +187,10 @@ bool TNVLXBackupFile::restoreEntry(ReadState& r, const std::string& name, std::i
     const std::string folder = ExtractFilePath(destination);
     if (doRestore) {
         forceDirectories(folder);
-        doRestore = isFolder(folder);
+        if (!isFolder(folder)) {
+            notRestored_.push_back(destination);
+            doRestore = false;
+        }
     }
     if (!doRestore)
         return readSegment(r, nullptr);

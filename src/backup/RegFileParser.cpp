@@ -40,9 +40,23 @@ std::string utf16Bytes(std::u16string_view units) {
     return text::utf16ToBytes(units);
 }
 
-// Backup text: code units below 0x100 are the ANSI bytes the writer widened.
-char16_t fromWidenedAnsi(char16_t unit) {
-    return unit < 0x100 ? text::ansiCharToUnicode(static_cast<unsigned char>(unit)) : unit;
+// Backup text: code units below 0x100 are the ANSI bytes the writer widened; a run of them is
+// one ANSI text (a character may take several bytes of the code page).
+std::u16string fromWidenedAnsi(std::u16string_view units) {
+    std::u16string out;
+    out.reserve(units.size());
+    std::string run;
+    for (char16_t u : units) {
+        if (u < 0x100) {
+            run.push_back(static_cast<char>(u));
+            continue;
+        }
+        out += text::ansiToUtf16(run);
+        run.clear();
+        out.push_back(u);
+    }
+    out += text::ansiToUtf16(run);
+    return out;
 }
 
 std::string stringData(DWORD type, std::string bytes, RegFileDialect dialect) {
@@ -52,14 +66,12 @@ std::string stringData(DWORD type, std::string bytes, RegFileDialect dialect) {
         return bytes;
     if (dialect == RegFileDialect::Regedit4 || type == REG_SZ)
         return utf16Bytes(text::ansiToUtf16(bytes));
-    std::u16string units = text::bytesToUtf16(bytes);
+    std::u16string units = fromWidenedAnsi(text::bytesToUtf16(bytes));
     if (type == REG_EXPAND_SZ) {
         // Up to the first zero character, stored with its terminating zero.
         units.resize(std::min(units.size(), units.find(u'\0')));
         units.push_back(u'\0');
     }
-    for (char16_t& u : units)
-        u = fromWidenedAnsi(u);
     return utf16Bytes(units);
 }
 

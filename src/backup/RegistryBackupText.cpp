@@ -4,6 +4,8 @@
 #include "Common/ProtectedKeys.h"
 #include "backup/RegRootTable.h"
 #include "backup/RegTextFormat.h"
+#include "platform/registry/Registry.h"
+#include "platform/text/Encoding.h"
 #include "platform/win32/RegistryApi.h"
 
 #include <algorithm>
@@ -89,9 +91,14 @@ void appendValueLine(std::string& out, std::string_view name, DWORD type, const 
     switch (type) {
     case REG_SZ: {
         const auto* end = static_cast<const BYTE*>(std::memchr(data, 0, size));
-        out += '"';
-        AppendEscaped(out, bytes().substr(0, end ? std::size_t(end - data) : size));
-        out += "\"\r\n";
+        if (end && std::size_t(end - data) + 1 == size) {
+            out += '"';
+            AppendEscaped(out, bytes().substr(0, size - 1));
+            out += "\"\r\n";
+        } else {
+            // A quoted string ends at its first zero and gets one: other text keeps its bytes.
+            AppendHexList(out, lineSoFar, "hex(1)", bytes(), true);
+        }
         break;
     }
     case REG_EXPAND_SZ:
@@ -124,7 +131,46 @@ void appendValueLine(std::string& out, std::string_view name, DWORD type, const 
     }
 }
 
-LONG writeValues(HKEY key, TextOut& out) {
+// Whether the text gives the value back as it is. Under a single-byte code page a name the code
+// page cannot write comes back with '?' in it and no longer names its value, and text with
+// characters the code page lacks comes back with '?' in their place. Text data with an odd byte
+// never reaches the ANSI calls; REG_EXPAND_SZ is read back up to its first zero only.
+bool valueHolds(HKEY key, const std::string& name, DWORD type, std::string_view data) {
+    if (type == REG_EXPAND_SZ && (data.empty() || data.find('\0') != data.size() - 1))
+        return false;
+    const bool cp1252 = !text::ansiIsUtf8();
+    const bool suspectName = cp1252 && name.find('?') != std::string::npos;
+    if (!platform::isStringType(type) && !suspectName)
+        return true;
+    const bool suspectText = cp1252 && data.find('?') != std::string_view::npos;
+    bool holds = false;
+    platform::Registry::forCall().queryValue(
+        key, text::ansiToUtf8(name), [&](const platform::RegValue& v) -> LONG {
+            if (!platform::isStringType(v.type())) {
+                holds = true;
+            } else if (v.dataSize() % 2 == 0) {
+                const std::u16string units = text::bytesToUtf16(v.data());
+                holds = !suspectText || text::ansiToUtf16(text::utf16ToAnsi(units)) == units;
+            }
+            return ERROR_SUCCESS;
+        });
+    return holds;
+}
+
+struct GapSink {
+    TExportGaps* gaps;
+    bool view64;
+    void key(const std::string& path) const {
+        if (gaps)
+            gaps->Keys.push_back({path, view64});
+    }
+    void value(const std::string& path, const std::string& name) const {
+        if (gaps)
+            gaps->Values.push_back({path, name, view64});
+    }
+};
+
+LONG writeValues(HKEY key, const std::string& path, const GapSink& gaps, TextOut& out) {
     DWORD maxName = 0, maxData = 0;
     LONG rc = RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                &maxName, &maxData, nullptr, nullptr);
@@ -138,13 +184,18 @@ LONG writeValues(HKEY key, TextOut& out) {
         DWORD type = REG_NONE;
         rc =
             RegEnumValueA(key, index, name.data(), &nameLen, nullptr, &type, data.data(), &dataLen);
-        if (rc == ERROR_SUCCESS)
-            appendValueLine(out.text(), std::string_view(name.data(), nameLen), type, data.data(),
-                            dataLen);
-        else if (rc == ERROR_INVALID_PARAMETER)
+        if (rc == ERROR_SUCCESS) {
+            const std::string valueName(name.data(), nameLen);
+            if (valueHolds(key, valueName, type,
+                           std::string_view(reinterpret_cast<const char*>(data.data()), dataLen)))
+                appendValueLine(out.text(), valueName, type, data.data(), dataLen);
+            else
+                gaps.value(path, valueName);
+        } else if (rc == ERROR_INVALID_PARAMETER) {
             out.text() += "@=\"\"\r\n";
-        else
+        } else {
             break;
+        }
         if (LONG w = out.maybeFlush(); w != ERROR_SUCCESS)
             return w;
     }
@@ -156,14 +207,15 @@ void reportUnreadable(const std::string& fullPath, LONG code) {
                            common::PromptIcon::Error);
 }
 
-LONG writeKeyTree(HKEY key, const std::string& path, bool view64, TextOut& out) {
+LONG writeKeyTree(HKEY key, const std::string& path, bool view64, const GapSink& gaps,
+                  TextOut& out) {
     std::string& text = out.text();
     text += "\r\n[";
     if (view64)
         text += kView64Marker;
     text += path;
     text += "]\r\n";
-    if (LONG rc = writeValues(key, out); rc != ERROR_SUCCESS)
+    if (LONG rc = writeValues(key, path, gaps, out); rc != ERROR_SUCCESS)
         return rc;
 
     std::vector<std::string> names;
@@ -181,20 +233,24 @@ LONG writeKeyTree(HKEY key, const std::string& path, bool view64, TextOut& out) 
     const REGSAM access = kReadAccess | (view64 ? KEY_WOW64_64KEY : 0);
     for (const std::string& sub : names) {
         const std::string fullPath = path + "\\" + sub;
-        if (common::IsProtectedRegistryKey(fullPath))
+        if (common::IsProtectedRegistryKey(fullPath)) {
+            gaps.key(fullPath);
             continue;
+        }
         // A key line cannot carry a line break: such a key would come back under another name.
         if (hasLineBreak(sub)) {
             reportUnreadable(fullPath, ERROR_INVALID_NAME);
+            gaps.key(fullPath);
             continue;
         }
         ScopedKey child;
         if (LONG open = RegOpenKeyExA(key, sub.c_str(), 0, access, child.out());
             open != ERROR_SUCCESS) {
             reportUnreadable(fullPath, open);
+            gaps.key(fullPath);
             continue;
         }
-        if (rc = writeKeyTree(child.get(), fullPath, view64, out); rc != ERROR_SUCCESS)
+        if (rc = writeKeyTree(child.get(), fullPath, view64, gaps, out); rc != ERROR_SUCCESS)
             return rc;
     }
     return ERROR_SUCCESS;
@@ -231,7 +287,7 @@ LONG BeginBackupFile(Stream* stream) {
 }
 
 LONG ExportRegistryKey(Stream* stream, bool view64, HKEY root, const std::string& comment,
-                       const std::string& subKey) {
+                       const std::string& subKey, TExportGaps* gaps) {
     if (!stream)
         return ERROR_INVALID_PARAMETER;
     if (!isOpenBackup(*stream))
@@ -242,6 +298,7 @@ LONG ExportRegistryKey(Stream* stream, bool view64, HKEY root, const std::string
         return ERROR_WRITE_FAULT;
 
     LONG rc = ERROR_INVALID_HANDLE;
+    TExportGaps found;
     const std::string rootName = BackupRootName(root);
     if (!rootName.empty()) {
         ScopedKey key;
@@ -252,7 +309,7 @@ LONG ExportRegistryKey(Stream* stream, bool view64, HKEY root, const std::string
             if (!comment.empty())
                 appendComment(out.text(), comment);
             const std::string path = subKey.empty() ? rootName : rootName + "\\" + subKey;
-            rc = writeKeyTree(key.get(), path, view64, out);
+            rc = writeKeyTree(key.get(), path, view64, GapSink{&found, view64}, out);
             if (rc == ERROR_SUCCESS)
                 rc = out.flush();
         }
@@ -260,6 +317,9 @@ LONG ExportRegistryKey(Stream* stream, bool view64, HKEY root, const std::string
     if (rc != ERROR_SUCCESS) {
         stream->SetSize(start);
         stream->Seek(start);
+    } else if (gaps) {
+        gaps->Keys.insert(gaps->Keys.end(), found.Keys.begin(), found.Keys.end());
+        gaps->Values.insert(gaps->Values.end(), found.Values.begin(), found.Values.end());
     }
     return rc;
 }

@@ -25,14 +25,18 @@ LONG readWhole(const std::string& windowsPath, std::string& bytes) {
     return ERROR_SUCCESS;
 }
 
-} // namespace
-
-LONG ImportRegistryText(std::string_view fileBytes) {
+LONG importText(std::string_view fileBytes, bool textOrder) {
     const auto text = DecodeRegFile(fileBytes);
     if (!text)
         return ERROR_BAD_FORMAT;
-    RegistrySink sink;
+    RegistrySink sink(false, textOrder);
     return ParseRegText(text->utf8, text->dialect, sink);
+}
+
+} // namespace
+
+LONG ImportRegistryText(std::string_view fileBytes) {
+    return importText(fileBytes, false);
 }
 
 LONG ImportRegistryFile(const std::string& windowsPath) {
@@ -46,7 +50,8 @@ LONG ImportBackupFile(const std::string& windowsPath) {
     std::string bytes;
     if (LONG rc = readWhole(windowsPath, bytes); rc != ERROR_SUCCESS)
         return rc;
-    return ImportRegistryText(FromStoredForm(bytes));
+    // A restored key gets its values back in the order the backup saved them.
+    return importText(FromStoredForm(bytes), true);
 }
 
 } // namespace lx::backup

@@ -21,7 +21,8 @@ LONG ImportRegistryFile(const std::string& windowsPath);
 // The same for the bytes of such a file.
 LONG ImportRegistryText(std::string_view fileBytes);
 
-// Imports a registry backup file in its stored form without changing the file.
+// Imports a registry backup file in its stored form without changing the file. The values of
+// each key it holds end in the order the backup lists them.
 LONG ImportBackupFile(const std::string& windowsPath);
 
 } // namespace lx::backup

@@ -10,8 +10,8 @@ REGSAM viewFlag(bool view64) {
 }
 } // namespace
 
-RegistrySink::RegistrySink(bool view64)
-    : registry_(platform::Registry::forCall()), view64_(view64) {}
+RegistrySink::RegistrySink(bool view64, bool textOrder)
+    : registry_(platform::Registry::forCall()), view64_(view64), textOrder_(textOrder) {}
 
 RegistrySink::~RegistrySink() {
     close();
@@ -41,6 +41,12 @@ LONG RegistrySink::DeleteKey(HKEY root, std::string_view subKey, bool view64) {
 }
 
 LONG RegistrySink::SetValue(std::string_view name, DWORD type, std::string data) {
+    if (textOrder_) {
+        // A value that is there keeps its place when set; taken out first, it goes last.
+        if (LONG rc = registry_.deleteValue(key_, name);
+            rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND)
+            return rc;
+    }
     return registry_.setValue(key_, name, type, std::move(data));
 }
 

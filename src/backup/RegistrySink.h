@@ -11,8 +11,10 @@ namespace lx::backup {
 
 class RegistrySink final : public RegFileSink {
 public:
-    // `view64`: every key goes to the 64-bit view, whatever its key line says.
-    explicit RegistrySink(bool view64 = false);
+    // `view64`: every key goes to the 64-bit view, whatever its key line says. `textOrder`:
+    // each value set is moved behind the key's other values, so that the values a text lists
+    // for a key end in the text's order (a restored backup gives back the order it saved).
+    explicit RegistrySink(bool view64 = false, bool textOrder = false);
     ~RegistrySink() override;
     RegistrySink(const RegistrySink&) = delete;
     RegistrySink& operator=(const RegistrySink&) = delete;
@@ -28,6 +30,7 @@ private:
     platform::Registry& registry_;
     HKEY key_ = nullptr;
     bool view64_;
+    bool textOrder_;
 };
 
 } // namespace lx::backup

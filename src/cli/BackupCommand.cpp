@@ -6,6 +6,7 @@
 #include "scan/BackupFiles.h"
 
 #include <memory>
+#include <optional>
 
 namespace lx::cli {
 
@@ -14,11 +15,26 @@ namespace {
 constexpr const char* kBackupUsage =
     "usage: lumivex-cli backup list | restore FILE | delete FILE\n";
 
-std::string backupPath(const std::string& folder, const std::string& file) {
-    const std::string ansi = text::utf8ToAnsi(file);
-    if (ansi.find('\\') != std::string::npos || ansi.find(':') != std::string::npos)
-        return ansi;
-    return folder + (folder.empty() || folder.back() == '\\' ? "" : "\\") + ansi;
+// The backup file the argument names: a name that `backup list` shows, alone or with the backup
+// folder in front of it. Anything else (another folder, a file that is no backup) is refused.
+std::optional<std::string> backupPath(const std::string& folder, const std::string& arg) {
+    const std::string ansi = text::utf8ToAnsi(arg);
+    const std::size_t cut = ansi.find_last_of('\\');
+    std::string name = cut == std::string::npos ? ansi : ansi.substr(cut + 1);
+    if (cut != std::string::npos) {
+        std::string given = ansi.substr(0, cut);
+        std::string own = folder;
+        while (!own.empty() && own.back() == '\\')
+            own.pop_back();
+        if (!text::equalsNoCase(given, own))
+            return std::nullopt;
+    }
+    if (name.find_first_of(":/") != std::string::npos)
+        return std::nullopt;
+    for (const scan::TBackupRow& row : scan::ListBackupFiles(folder))
+        if (row.Path == name)
+            return folder + (folder.empty() || folder.back() == '\\' ? "" : "\\") + row.Path;
+    return std::nullopt;
 }
 
 } // namespace
@@ -39,13 +55,18 @@ int runBackup(const std::vector<std::string>& args, Console& io) {
                    << row.Info << '\n';
         return 0;
     }
-    if (action == "restore" && args.size() == 2)
-        return scan::RestoreBackupFile(backupPath(folder, args[1])) ? 0 : 1;
-    if (action == "delete" && args.size() == 2) {
-        const std::string path = backupPath(folder, args[1]);
-        if (scan::DeleteBackupFile(path))
+    if ((action == "restore" || action == "delete") && args.size() == 2) {
+        const std::optional<std::string> path = backupPath(folder, args[1]);
+        if (!path) {
+            io.err << "lumivex-cli: backup: " << args[1]
+                   << " is not a backup file of this machine (see: backup list)\n";
+            return 2;
+        }
+        if (action == "restore")
+            return scan::RestoreBackupFile(*path) ? 0 : 1;
+        if (scan::DeleteBackupFile(*path))
             return 0;
-        io.err << "lumivex-cli: backup: cannot delete " << text::ansiToUtf8(path) << '\n';
+        io.err << "lumivex-cli: backup: cannot delete " << text::ansiToUtf8(*path) << '\n';
         return 1;
     }
     io.err << kBackupUsage;

@@ -1,5 +1,6 @@
 #include "cli/Cli.h"
 
+#include "Common/SharedAppFolder.h"
 #include "cli/BackupCommand.h"
 #include "cli/DefragCommand.h"
 #include "cli/ExclusionsCommand.h"
@@ -85,6 +86,9 @@ std::unique_ptr<platform::Machine> openMachine(const std::optional<std::string>&
     }
     for (const std::string& message : machine->messages())
         io.err << "lumivex-cli: " << message << '\n';
+    // The program's folder holds the program's files, as the window's start makes it.
+    if (!machine->readOnly())
+        common::EnsureApplicationFolder();
     return machine;
 }
 

@@ -27,10 +27,9 @@ public:
     }
     void SetOverall(int, int) override {}
     void SetSectionPosition(int) override {}
-    void EndRepair() override {
+    void EndRepair(const scan::TRepairTally& tally) override {
         std::lock_guard lock(mutex_);
-        io_.err << "Selected error(s) fixed successfully. It is highly recommended that you "
-                   "restart your windows now\n";
+        io_.err << text::ansiToUtf8(scan::RepairEndText(tally)) << '\n';
     }
 
 private:
@@ -68,12 +67,8 @@ int runFix(const std::vector<std::string>& args, Console& io) {
     }
     io.out << "Found " << found << (found == 1 ? " problem" : " problems") << '\n';
     // Every row ticked.
-    std::size_t registryProblems = 0;
-    for (std::size_t i = 0; i < found; ++i) {
+    for (std::size_t i = 0; i < found; ++i)
         problems.At(i)->Skip = false;
-        if (problems.At(i)->Kind != common::kProblemConfigLine)
-            ++registryProblems;
-    }
 
     ConsoleRepairProgress progress(io);
     common::ScopedPrompts prompts(std::make_shared<ConsolePrompts>(io, assumeYes));
@@ -81,20 +76,34 @@ int runFix(const std::vector<std::string>& args, Console& io) {
     settings.OverallMax = static_cast<int>(options.sections.size());
     settings.Progress = &progress;
     scan::TNVLXRepair repair(std::move(settings));
-    const scan::TRepairOutcome outcome = repair.FixErrors();
+    scan::TRepairOutcome outcome;
+    try {
+        outcome = repair.FixErrors();
+    } catch (const std::exception& e) {
+        // A setting the repair reads could not be read (stored with another type): nothing
+        // was deleted.
+        io.err << "lumivex-cli: fix: " << text::ansiToUtf8(e.what()) << "; nothing was deleted\n";
+        return 2;
+    }
     repair.Wait();
 
     using scan::TRepairOutcome;
     switch (outcome) {
-    case TRepairOutcome::Started:
+    case TRepairOutcome::Started: {
         for (const std::string& path : {repair.RegistryBackupPath(), repair.ArchivePath()})
             if (PathFileExistsA(path.c_str()))
                 io.out << "Backup: " << text::ansiToUtf8(path) << '\n';
+        const scan::TRepairTally& tally = repair.Tally();
         io.out << "Restore point: " << (repair.RestorePointCreated() ? "created" : "none") << '\n'
-               << "Fixed " << registryProblems
-               << (registryProblems == 1 ? " registry problem" : " registry problems")
-               << "; configuration files were backed up only\n";
-        return 0;
+               << "Fixed " << tally.Fixed
+               << (tally.Fixed == 1 ? " registry problem" : " registry problems");
+        if (tally.Failed)
+            io.out << "; " << tally.Failed << " could not be deleted";
+        if (tally.Kept)
+            io.out << "; " << tally.Kept << " kept (the backup could not hold them)";
+        io.out << "; configuration files were backed up only\n";
+        return tally.AllFixed() ? 0 : 1;
+    }
     case TRepairOutcome::NothingToBackUp:
         return 0;
     case TRepairOutcome::Declined:

@@ -434,8 +434,8 @@ int runExport(const std::vector<std::string>& args, Console& io) {
         io.out << "The operation was cancelled by the user.\n";
         return 0;
     }
-    LONG rc =
-        backup::RegEditExportFile(key->root, ansi(key->subKey), view == KEY_WOW64_64KEY, file);
+    // The export reads the registry's own (Unicode) names: the key goes as the user wrote it.
+    LONG rc = backup::RegEditExportFile(key->root, key->subKey, view == KEY_WOW64_64KEY, file);
     if (rc != ERROR_SUCCESS) {
         errorFor(io, rc);
         return 1;

@@ -1,6 +1,6 @@
 #pragma once
 // Registry value types and data as reg.exe writes and reads them on the command line. Data is
-// what the ANSI calls carry: strings are Windows-1252 with their terminating NULs.
+// what the ANSI calls carry: strings are in the ANSI code page with their terminating NULs.
 
 #include "platform/win32/WinTypes.h"
 

@@ -4,6 +4,8 @@
 #include "Common/ScanSectionTable.h"
 #include "Common/ScanState.h"
 #include "Common/SectionCatalogue.h"
+#include "Common/SharedAppFolder.h"
+#include "Common/StatKeys.h"
 #include "Common/scanners/filepath/FilePathScanners.h"
 #include "Common/scanners/other/OtherScanners.h"
 #include "cli/JsonText.h"
@@ -154,6 +156,9 @@ bool parseScanOptions(const std::vector<std::string>& args, ScanOptions& options
 }
 
 int scanSections(const ScanOptions& options, Console& io) {
+    // The home page's figures come from the statistics file, whichever program scanned.
+    const common::StatFile stats = common::MachineStatFile();
+    stats.StatRecordNow(common::LAST_SCAN_TIME);
     ScanProblems().Clear();
     VisitedCounter() = 0;
     PauseDivisor() = options.pause ? kUnattendedPauseDivisor : 0;
@@ -184,6 +189,8 @@ int scanSections(const ScanOptions& options, Console& io) {
             return 2;
         }
     }
+    stats.StatIncrement(common::FOUND_ERRORS_COUNT,
+                        static_cast<std::int64_t>(ScanProblems().Count()));
     return 0;
 }
 

@@ -18,7 +18,8 @@ REGSAM viewFlag(RegistryView view);
 struct ValueEntry {
     std::string name; // UTF-8; empty: the default value
     DWORD type = REG_NONE;
-    std::string data;    // as the ANSI calls hand it out (strings in Windows-1252 with their NULs)
+    // As the ANSI calls hand it out (strings in the ANSI code page with their NULs).
+    std::string data;
     bool present = true; // false only for the default value when the key has none
 };
 

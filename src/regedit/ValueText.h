@@ -19,14 +19,14 @@ inline constexpr const char* kValueNotSet = "(value not set)";
 std::string valueNameText(const ValueEntry& value);
 // "REG_SZ", ...; an unknown type as its number in hex ("0x00000042").
 std::string valueTypeText(DWORD type);
-// UTF-8. `data` is what the ANSI calls hand out (strings in Windows-1252).
+// UTF-8. `data` is what the ANSI calls hand out (strings in the ANSI code page).
 std::string valueDataText(const ValueEntry& value);
 
 // Strings of string data: text up to the first NUL; the items of a REG_MULTI_SZ (the empty
 // item that ends the list and anything after it dropped).
 std::string stringFromData(std::string_view ansiData);
 std::vector<std::string> multiStringFromData(std::string_view ansiData);
-// The bytes RegSetValueExA takes for text (UTF-8 in, Windows-1252 with NULs out).
+// The bytes RegSetValueExA takes for text (UTF-8 in, the ANSI code page with NULs out).
 std::string dataFromString(std::string_view utf8);
 std::string dataFromMultiString(const std::vector<std::string>& utf8Items);
 

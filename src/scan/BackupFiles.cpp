@@ -30,6 +30,16 @@ std::string ColumnText(const TBackupRow& row, int column) {
 
 } // namespace
 
+std::string RestoreFailedText(const std::vector<std::string>& notRestored) {
+    std::string text = kRestoreFailedText;
+    if (!notRestored.empty()) {
+        text += "\r\n\r\nThese files were not restored:";
+        for (const std::string& file : notRestored)
+            text += "\r\n" + file;
+    }
+    return text;
+}
+
 std::string BackupInfoText(std::string_view name) {
     std::string info;
     if (name.find(".bck") != std::string_view::npos)
@@ -56,6 +66,7 @@ bool RestoreBackupFile(const std::string& windowsPath) {
     const std::string caption(common::kAppCaption);
     const std::string ext = Extension(windowsPath);
     bool restored = false;
+    std::vector<std::string> notRestored;
     if (ext == ".bck") {
         restored = backup::ImportBackupFile(windowsPath) == ERROR_SUCCESS;
     } else if (ext == ".bcr") {
@@ -63,13 +74,14 @@ bool RestoreBackupFile(const std::string& windowsPath) {
             backup::TNVLXBackupFile archive;
             archive.SetRestoreFullPath(true);
             restored = archive.Restore(windowsPath);
+            notRestored = archive.NotRestored();
         } catch (const backup::EBackupFileError& e) {
             common::ShowMessageBox(e.what(), caption, common::PromptIcon::Error);
             return false;
         }
     }
     if (!restored) {
-        common::ShowMessageBox(kRestoreFailedText, caption, common::PromptIcon::Error);
+        common::ShowMessageBox(RestoreFailedText(notRestored), caption, common::PromptIcon::Error);
         return false;
     }
     DeleteFileA(windowsPath.c_str());

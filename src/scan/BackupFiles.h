@@ -20,6 +20,9 @@ struct TBackupRow {
     common::LocalTime Time{};
 };
 
+// kRestoreFailedText, followed by the files an archive could not write back, one a line.
+std::string RestoreFailedText(const std::vector<std::string>& notRestored);
+
 // "Registry" for a name containing ".bck", "System Files" for one containing ".bcr" (both,
 // joined by a blank, for a name that contains both).
 std::string BackupInfoText(std::string_view name);

@@ -105,7 +105,7 @@ TRepairOutcome TNVLXRepair::FixErrors() {
         return TRepairOutcome::NothingToBackUp;
 
     const std::string folder = common::GetBackupFolder();
-    const BackupFileNames names = MakeBackupFileNames(settings_.Clock->Now());
+    const BackupFileNames names = NewBackupFileNames(folder, settings_.Clock->Now());
     registryPath_ = JoinPath(folder, names.Registry);
     archivePath_ = JoinPath(folder, names.Archive);
     ForceFolders(folder);
@@ -118,6 +118,7 @@ TRepairOutcome TNVLXRepair::FixErrors() {
         ShowBackupError(archivePath_);
         return TRepairOutcome::BackupFailed;
     }
+    findUnheld();
 
     running_ = true;
     worker_ = std::thread([this] {
@@ -144,6 +145,7 @@ bool TNVLXRepair::createRestorePoint() {
 bool TNVLXRepair::writeRegistryBackup(const RepairLists& lists) {
     if (lists.Keys.empty())
         return true;
+    gaps_ = {};
     backup::WinFileStream file(registryPath_, backup::WinFileStream::Mode::Create);
     if (!file.IsOpen())
         return false;
@@ -155,7 +157,7 @@ bool TNVLXRepair::writeRegistryBackup(const RepairLists& lists) {
         const std::string rootName = key.Path.substr(0, cut);
         const std::string subKey = cut == std::string::npos ? "" : key.Path.substr(cut + 1);
         if (backup::ExportRegistryKey(&file, key.Wow64View, common::RootKeyFromName(rootName), "",
-                                      subKey) != ERROR_SUCCESS) {
+                                      subKey, &gaps_) != ERROR_SUCCESS) {
             good = false;
             common::ShowMessageBox("Error while exporting registry key " + rootName + "\\" +
                                        subKey + " (" + (key.Wow64View ? "64-bit" : "32-bit") + ")",
@@ -175,6 +177,32 @@ bool TNVLXRepair::writeArchive(const RepairLists& lists) {
         return true;
     backup::TNVLXBackupFile archive;
     return archive.Backup(lists.Files, archivePath_);
+}
+
+void TNVLXRepair::findUnheld() {
+    const common::ProblemList& problems = common::ScanProblems();
+    held_.assign(problems.Count(), true);
+    tally_ = {};
+    std::string paths;
+    int shown = 0;
+    for (std::size_t p = 0; p < problems.Count(); ++p) {
+        const common::TNVLXRegProblem& problem = *problems.At(p);
+        if (problem.Skip || HeldByBackup(problem, gaps_))
+            continue;
+        held_[p] = false;
+        if (++shown <= 10)
+            paths += "\r\n" + problem.KeyPath +
+                     (problem.ValueName.empty() ? "" : " (" + problem.ValueName + ")");
+    }
+    if (shown == 0)
+        return;
+    if (shown > 10)
+        paths += "\r\n...";
+    common::ShowMessageBox(std::to_string(shown) +
+                               " selected error(s) will not be fixed: the registry backup could "
+                               "not hold everything their repair would delete." +
+                               paths,
+                           caption(), PromptIcon::Warning);
 }
 
 void TNVLXRepair::body() {
@@ -204,8 +232,14 @@ void TNVLXRepair::body() {
                 if (progress)
                     progress->SetSectionPosition(static_cast<int>(p));
             });
-            if (!problem.Skip && problem.Kind != common::kProblemConfigLine)
-                RepairProblem(problem, stats);
+            if (problem.Skip || problem.Kind == common::kProblemConfigLine)
+                continue;
+            if (p < held_.size() && !held_[p])
+                ++tally_.Kept;
+            else if (RepairProblem(problem, stats))
+                ++tally_.Fixed;
+            else
+                ++tally_.Failed;
         }
     }
     finish(problems, progress);
@@ -216,7 +250,7 @@ void TNVLXRepair::finish(common::ProblemList& problems, TRepairProgress* progres
         problems.Clear();
         common::TrimWorkingSet();
         if (progress)
-            progress->EndRepair();
+            progress->EndRepair(tally_);
     });
     running_ = false;
 }

@@ -7,6 +7,7 @@
 #include "Common/NotifyDispatcher.h"
 #include "Common/ProblemList.h"
 #include "Common/SharedClock.h"
+#include "backup/RegistryBackupText.h"
 #include "scan/RepairLists.h"
 #include "scan/RepairProgress.h"
 #include "scan/ScanLog.h"
@@ -16,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace lx::scan {
 
@@ -67,11 +69,17 @@ public:
     const std::string& ArchivePath() const { return archivePath_; }
     // Whether the last attempt got a restore point.
     bool RestorePointCreated() const { return restorePoint_; }
+    // What the last repair did; complete once Running() is false.
+    const TRepairTally& Tally() const { return tally_; }
+    // The keys and values the last registry backup left out.
+    const backup::TExportGaps& BackupGaps() const { return gaps_; }
 
 private:
     bool createRestorePoint();
     bool writeRegistryBackup(const RepairLists& lists);
     bool writeArchive(const RepairLists& lists);
+    // Marks the selected problems the backup cannot bring back and tells the user about them.
+    void findUnheld();
     void ui(const std::function<void()>& call);
     void body();
     void finish(common::ProblemList& problems, TRepairProgress* progress);
@@ -80,6 +88,10 @@ private:
     std::string registryPath_;
     std::string archivePath_;
     bool restorePoint_ = false;
+    backup::TExportGaps gaps_;
+    // Per problem index: the backup holds what its repair deletes.
+    std::vector<bool> held_;
+    TRepairTally tally_;
     std::atomic<bool> running_{false};
     std::thread worker_;
 };

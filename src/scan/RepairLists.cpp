@@ -1,5 +1,7 @@
 #include "scan/RepairLists.h"
 
+#include "platform/win32/FileApi.h"
+
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -91,6 +93,24 @@ BackupFileNames MakeBackupFileNames(common::LocalTime now) {
                              std::to_string(p.Day) + "_" + std::to_string(p.Hour) +
                              std::to_string(p.Minute) + std::to_string(p.Second);
     return {stem + ".bck", stem + ".bcr"};
+}
+
+} // namespace lx::scan
+
+namespace lx::scan {
+
+BackupFileNames NewBackupFileNames(const std::string& folder, common::LocalTime now) {
+    const BackupFileNames first = MakeBackupFileNames(now);
+    const std::string stem = first.Registry.substr(0, first.Registry.size() - 4);
+    const std::string prefix = folder.empty() || folder.back() == '\\' ? folder : folder + '\\';
+    const auto taken = [&](const BackupFileNames& names) {
+        return PathFileExistsA((prefix + names.Registry).c_str()) ||
+               PathFileExistsA((prefix + names.Archive).c_str());
+    };
+    BackupFileNames names = first;
+    for (int n = 2; taken(names); ++n)
+        names = {stem + "_" + std::to_string(n) + ".bck", stem + "_" + std::to_string(n) + ".bcr"};
+    return names;
 }
 
 } // namespace lx::scan

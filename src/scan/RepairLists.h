@@ -49,5 +49,9 @@ struct BackupFileNames {
 };
 // Plain decimal numbers without leading zeros: 5 March 2012 09:07:02 gives "LXB_201235_972".
 BackupFileNames MakeBackupFileNames(common::LocalTime now);
+// The names for a repair at `now` in the folder (a Windows path). Numbers without leading zeros
+// can give two moments the same name (12:03:04 and 1:23:04); when either file of the pair is
+// there already, "_2", "_3", ... is added before the extensions, so no backup is overwritten.
+BackupFileNames NewBackupFileNames(const std::string& folder, common::LocalTime now);
 
 } // namespace lx::scan

@@ -162,9 +162,20 @@ void ScanScheduler::Tick() {
         failure = std::current_exception();
     }
 
-    ComputeNextRun();
+    // A setting that cannot be read must not stop the scheduler for the rest of the run.
+    try {
+        ComputeNextRun();
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
     timer_.Start();
-    settings_.WriteScheduledRun(false);
+    try {
+        settings_.WriteScheduledRun(false);
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
     RestoreWindowState(windowState);
     if (failure)
         std::rethrow_exception(failure);

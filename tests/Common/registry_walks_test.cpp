@@ -1,4 +1,5 @@
 #include "EngineFixture.h"
+#include "platform/text/Encoding.h"
 
 #include <gtest/gtest.h>
 
@@ -317,6 +318,7 @@ TEST(WalkKeys, SixtyFourBitViewWalksOnlyUnderWow64) {
 }
 
 TEST(WalkKeys, TypesAndTextsAreWhatALookUpByTheHandedNameGives) {
+    text::ScopedAnsiCodePage cp(text::kCodePage1252); // "\xE9" is é; other scripts read as "?"
     TestRegistry reg;
     reg.str(HKEY_CURRENT_USER, kApp, "caf\xE9", "C:\\cafe.exe");
     reg.dword(HKEY_CURRENT_USER, kApp, "n", 1);

@@ -49,7 +49,7 @@ const char* const kEveryTypeText =
     "[HKEY_CURRENT_USER\\Software\\Test]\r\n"
     "@=\"dflt\"\r\n"
     "\"say \\\"hi\\\"\\\\x\"=\"C:\\\\dir \\\"q\\\"\"\r\n"
-    "\"empty\"=\"\"\r\n"
+    "\"empty\"=hex(1):\r\n"
     "\"path\"=hex(2):25,00,41,00,25,00,00,00\r\n"
     "\"n\"=dword:00001A2B\r\n"
     "\"q\"=hex(B):01,02,03,04,05,06,07,08\r\n"
@@ -84,10 +84,7 @@ TEST(BackupText, ReadingTheTextBackRestoresEveryValue) {
     m.deleteTree(HKEY_CURRENT_USER, "Software\\Test");
 
     ASSERT_EQ(ImportRegistryText(out.Bytes()), ERROR_SUCCESS);
-    // An empty REG_SZ comes back as the empty string with its terminating zero.
-    for (auto& [name, value] : before)
-        if (name == "empty")
-            value.data = std::string(2, '\0');
+    // Byte for byte: a REG_SZ without its terminating zero keeps its bytes as hex(1).
     EXPECT_EQ(m.values(HKEY_CURRENT_USER, "Software\\Test"), before);
     EXPECT_EQ(m.values(HKEY_CURRENT_USER, "Software\\Test\\tcpip"), beforeSub);
 }

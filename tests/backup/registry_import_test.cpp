@@ -23,6 +23,7 @@ std::string utf16File(const std::string& utf8) {
 }
 
 TEST(RegistryImport, ReadsARegedit4FileWithDeletionsAndContinuations) {
+    text::ScopedAnsiCodePage cp(text::kCodePage1252); // a file from a Windows-1252 system
     BackupTestMachine m;
     m.setString(HKEY_CURRENT_USER, "Software\\Gone\\Deep", "v", "1");
     m.setString(HKEY_CURRENT_USER, "Software\\Keep", "old", "x");
@@ -79,6 +80,7 @@ TEST(RegistryImport, ReadsAUtf16Version5FileWithoutLosingCharacters) {
 }
 
 TEST(RegistryImport, AUtf16FileImportsLikeItsAnsiForm) {
+    text::ScopedAnsiCodePage cp(text::kCodePage1252);
     const std::string text = "Lumivex Backup File\r\n\r\n"
                              "[HKEY_CURRENT_USER\\Software\\Same]\r\n"
                              "\"s\"=\"caf\xE9\"\r\n"

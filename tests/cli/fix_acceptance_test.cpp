@@ -1,16 +1,21 @@
 #include "Common/ScanState.h"
+#include "Common/SharedAppFolder.h"
+#include "Common/StatKeys.h"
 #include "cli/Cli.h"
 #include "cli/RegTool.h"
 #include "platform/demo/DemoMachine.h"
 #include "platform/machine/Machine.h"
+#include "platform/text/Encoding.h"
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <set>
 #include <sstream>
+#include <tuple>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -169,7 +174,126 @@ TEST_F(FixCli, FixYesBacksUpRepairsAndTheRegistryBackupBringsEverythingBack) {
     EXPECT_NE(left[0].find(".bcr\t"), std::string::npos);
     EXPECT_EQ(run({"backup", "delete", left[0].substr(0, left[0].find('\t'))}).rc, 0);
     EXPECT_TRUE(run({"backup", "list"}).out.empty());
-    EXPECT_EQ(run({"backup", "restore", bck}).rc, 1);
+    // A file the listing no longer shows is no backup to restore.
+    EXPECT_EQ(run({"backup", "restore", bck}).rc, 2);
+}
+
+// With "Load on startup" the program's own Run entry names its program file, which the program
+// folder of every machine holds: no scan reports it.
+TEST_F(FixCli, TheProgramsOwnStartupEntryIsNoProblem) {
+    const std::string run_ = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+    ASSERT_EQ(run({"reg", "add", run_, "/v", "Lumivex", "/d",
+                   "C:\\Program Files (x86)\\Nordavin\\Lumivex\\Lumivex.exe", "/f"})
+                  .rc,
+              0);
+    const Run scanned = run({"scan", "--sections", "8", "--no-pause", "--json"});
+    EXPECT_NE(scanned.rc, 2) << scanned.err;
+    EXPECT_EQ(scanned.out.find("\"Lumivex\""), std::string::npos) << scanned.out;
+    EXPECT_TRUE(fs::exists(dir_ / "drive_c" / "Program Files (x86)" / "Nordavin" / "Lumivex" /
+                           "Lumivex.exe"));
+}
+
+// Scans and fixes on the command line show on the home page as the window's do: the last scan's
+// time, the errors found, and as fixed only the deletions that worked.
+TEST_F(FixCli, TheCommandLineKeepsTheHomePageFigures) {
+    const auto figures = [this] {
+        std::string error;
+        auto machine = lx::platform::Machine::open(dir_, {}, error);
+        EXPECT_TRUE(machine) << error;
+        const lx::common::StatFile stats = lx::common::MachineStatFile();
+        using namespace lx::common;
+        return std::tuple{stats.StatReadText(LUMIVEX_MAIN_SECTION, LAST_SCAN_TIME, ""),
+                          stats.StatReadInt(LUMIVEX_MAIN_SECTION, FOUND_ERRORS_COUNT, 0),
+                          stats.StatReadInt(LUMIVEX_MAIN_SECTION, FIXED_ERRORS_COUNT, 0)};
+    };
+    const Run scanned = run({"scan", "--no-pause"});
+    const auto found = static_cast<std::int64_t>(lx::common::ScanProblems().Count());
+    ASSERT_GT(found, 0);
+    const auto [last, foundCount, fixedCount] = figures();
+    EXPECT_FALSE(last.empty());
+    EXPECT_EQ(foundCount, found);
+    EXPECT_EQ(fixedCount, 0);
+
+    const Run fixed = run({"fix", "--yes", "--no-pause"});
+    ASSERT_EQ(fixed.rc, 0) << fixed.err;
+    const std::size_t at = fixed.out.find("Fixed ");
+    ASSERT_NE(at, std::string::npos) << fixed.out;
+    const auto [lastAfter, foundAfter, fixedAfter] = figures();
+    EXPECT_EQ(foundAfter, 2 * found);
+    EXPECT_EQ(fixedAfter, std::stoll(fixed.out.substr(at + 6)));
+    EXPECT_GT(fixedAfter, 0);
+}
+
+// Settings stored with another type than their own: the command says why and stops; nothing
+// is deleted, and the process does not end in an uncaught error.
+TEST_F(FixCli, ASettingOfTheWrongTypeStopsTheFixWithItsError) {
+    const auto [keys, config] = scan();
+    const std::string before = query(keys);
+    const std::string options = "HKCU\\Software\\Nordavin\\Lumivex\\Options";
+    ASSERT_EQ(
+        run({"reg", "add", options, "/v", "backup_folder", "/t", "REG_DWORD", "/d", "1", "/f"}).rc,
+        0);
+    const Run r = run({"fix", "--yes", "--no-pause"});
+    EXPECT_EQ(r.rc, 2);
+    EXPECT_NE(r.err.find("nothing was deleted"), std::string::npos) << r.err;
+    EXPECT_EQ(query(keys), before);
+}
+
+// The first line where two texts differ, with its neighbours, for a readable failure.
+std::string firstDifference(const std::string& a, const std::string& b) {
+    std::stringstream ia(a), ib(b);
+    std::string la, lb;
+    for (int line = 1;; ++line) {
+        const bool moreA = static_cast<bool>(std::getline(ia, la));
+        const bool moreB = static_cast<bool>(std::getline(ib, lb));
+        if (!moreA && !moreB)
+            return "equal";
+        if (!moreA || !moreB || la != lb)
+            return "line " + std::to_string(line) + ":\n  before: " + (moreA ? la : "(end)") +
+                   "\n  after:  " + (moreB ? lb : "(end)");
+    }
+}
+
+// The whole path on a demo registry that holds names and data in several scripts: the repair
+// deletes keys in Cyrillic, CJK, Greek and emoji with the faults' key trees, and restoring its
+// backup gives every root back byte for byte, in both views.
+TEST_F(FixCli, RestoringTheBackupGivesTheRegistryBackByteForByte) {
+    const auto exportAll = [this] {
+        std::string all;
+        for (const char* root : {"HKLM", "HKCU", "HKU"})
+            for (const char* view : {"/reg:32", "/reg:64"}) {
+                const fs::path file = dir_ / "all.reg";
+                EXPECT_EQ(run({"reg", "export", root, file.string(), "/y", view}).rc, 0);
+                std::ifstream in(file, std::ios::binary);
+                all += std::string(root) + view + "\n" +
+                       std::string(std::istreambuf_iterator<char>(in), {});
+            }
+        // The UTF-16 files, read a unit at a time as their text, for readable differences.
+        std::u16string units(all.size() / 2, u'\0');
+        std::memcpy(units.data(), all.data(), units.size() * 2);
+        return lx::text::utf16ToUtf8(units) + (all.size() % 2 ? all.substr(all.size() - 1) : "");
+    };
+    const std::string inTree =
+        "HKCR\\CLSID\\{DE30F000-0000-4000-8000-000000000032}\\DefaultIcon\\Ключ";
+    ASSERT_EQ(run({"reg", "query", inTree, "/v", "имя"}).rc, 0);
+    run({"scan", "--no-pause"});
+    const std::string before = exportAll();
+
+    const Run fixed = run({"fix", "--yes", "--no-pause"});
+    ASSERT_EQ(fixed.rc, 0) << fixed.out << fixed.err;
+    EXPECT_EQ(run({"reg", "query", inTree}).rc, 1);
+    EXPECT_NE(exportAll(), before);
+
+    std::string bck;
+    for (const std::string& row : lines(run({"backup", "list"}).out))
+        if (row.find(".bck\t") != std::string::npos)
+            bck = row.substr(0, row.find('\t'));
+    ASSERT_FALSE(bck.empty());
+    ASSERT_EQ(run({"backup", "restore", bck}).rc, 0);
+    const Run back = run({"reg", "query", inTree, "/v", "имя"});
+    EXPECT_NE(back.out.find("имя    REG_SZ    Привет"), std::string::npos) << back.out;
+    const std::string after = exportAll();
+    EXPECT_TRUE(after == before) << firstDifference(before, after);
 }
 
 TEST_F(FixCli, ARefusedAnswerStopsBeforeAnythingChanges) {

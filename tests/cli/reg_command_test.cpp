@@ -230,6 +230,48 @@ TEST_F(RegCommandTest, ExportThenImportBringsTheKeyBack) {
     EXPECT_EQ(run({"reg", "export", "HKCU\\Software\\Nope", (dir_ / "n.reg").string()}).rc, 1);
 }
 
+// Keys, names and data in any script go from the terminal to the machine and back unchanged:
+// add, query, export, delete and import. Also on a machine whose code page is Windows-1252,
+// export finds every key query finds.
+TEST_F(RegCommandTest, KeysAndDataInEveryScriptPassEveryCommand) {
+    struct Case {
+        const char* key;
+        const char* name;
+        const char* data;
+    } cases[] = {
+        {"HKCU\\Software\\Grüße", "Gruß", "Grüße aus Köln"},
+        {"HKCU\\Software\\Ключ", "имя", "Привет"},
+        {"HKCU\\Software\\日本語", "名前", "你好，世界"},
+        {"HKCU\\Software\\Ελληνικά", "Όνομα", "Καλημέρα"},
+        {"HKCU\\Software\\Emoji 😀", "🎉", "🚀 ready"},
+    };
+    for (const char* facts : {"", "ansiCodePage=1252\n"}) {
+        std::ofstream(dir_ / ".lumivex" / "facts", std::ios::trunc) << facts;
+        // Under Windows-1252 only the Latin-1 case can be written through the ANSI calls.
+        const bool cp1252 = *facts != '\0';
+        for (const Case& c : cases) {
+            if (cp1252 && std::string(c.key).find("Grüße") == std::string::npos)
+                continue;
+            SCOPED_TRACE(std::string(facts) + c.key);
+            ASSERT_EQ(run({"reg", "add", c.key, "/v", c.name, "/d", c.data, "/f"}).rc, 0);
+            const Outcome query = run({"reg", "query", c.key, "/v", c.name});
+            EXPECT_EQ(query.rc, 0);
+            EXPECT_NE(
+                query.out.find(std::string("    ") + c.name + "    REG_SZ    " + c.data + "\n"),
+                std::string::npos)
+                << query.out;
+            const fs::path file = dir_ / "scripts.reg";
+            ASSERT_EQ(run({"reg", "export", c.key, file.string(), "/y"}).rc, 0);
+            ASSERT_EQ(run({"reg", "delete", c.key, "/f"}).rc, 0);
+            EXPECT_EQ(run({"reg", "query", c.key}).rc, 1);
+            ASSERT_EQ(run({"reg", "import", file.string()}).rc, 0);
+            EXPECT_EQ(run({"reg", "query", c.key, "/v", c.name}).out, query.out);
+        }
+    }
+    // The data reached the hive as Unicode, not as question marks.
+    EXPECT_NE(hiveText("user.reg").find("\\x41f\\x440\\x438\\x432\\x435\\x442"), std::string::npos);
+}
+
 TEST(CliTest, MissingOrForeignMachineFolderIsNamed) {
     std::ostringstream out, err;
     lx::cli::Console io{out, err, [](const std::string&) { return false; }};

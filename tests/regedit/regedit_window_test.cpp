@@ -1,6 +1,7 @@
 #include "regedit/KeyTree.h"
 #include "regedit/NumberValueDialog.h"
 #include "regedit/RegeditWindow.h"
+#include "regedit/StringValueDialog.h"
 #include "regedit/ValueList.h"
 #include "regedit/WindowPicture.h"
 #include "regedit_fixture.h"
@@ -303,6 +304,54 @@ TEST_F(RegeditWindowTest, ModifiesADwordTypedInDecimal) {
     EXPECT_EQ(v->first, REG_DWORD);
     EXPECT_EQ(v->second, "\x00\x28\x6b\xee"s);
     EXPECT_EQ(window_->valueList()->currentEntry()->name, "Limit");
+}
+
+// Keys and values named in Cyrillic and CJK open, show and change like any other.
+TEST_F(RegeditWindowTest, OpensAndEditsKeysAndValuesInOtherScripts) {
+    const std::string key = "Software\\Ключ\\鍵";
+    SetString(HKEY_CURRENT_USER, key, "имя", "Привет");
+    SetString(HKEY_CURRENT_USER, key, "名前", "你好，世界");
+    SetLastKey("HKEY_CURRENT_USER\\" + key);
+    Start();
+    EXPECT_EQ(window_->currentPath().fullPath(), "HKEY_CURRENT_USER\\" + key);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"(Default)|REG_SZ|(value not set)",
+                                                "имя|REG_SZ|Привет", "名前|REG_SZ|你好，世界"}));
+
+    // Modify the Cyrillic value's data in its dialog.
+    ASSERT_TRUE(window_->valueList()->selectValue("имя"));
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<StringValueDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        seen = true;
+        EXPECT_EQ(dialog->dataEdit()->text(), QString::fromUtf8("Привет"));
+        dialog->dataEdit()->setText(QString::fromUtf8("Здравствуй, 世界"));
+        dialog->accept();
+    });
+    window_->modifyValue();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(StringValue(HKEY_CURRENT_USER, key, "имя"), "Здравствуй, 世界");
+
+    // Rename the CJK value, then make a new key and value named in both scripts.
+    ASSERT_TRUE(window_->valueList()->selectValue("名前"));
+    window_->valueList()->currentItem()->setSelected(true);
+    prompts_->names = {QString::fromUtf8("名前 имя"), QString::fromUtf8("Новый 新"),
+                       QString::fromUtf8("値")};
+    window_->renameValue();
+    EXPECT_FALSE(Value(HKEY_CURRENT_USER, key, "名前"));
+    EXPECT_EQ(StringValue(HKEY_CURRENT_USER, key, "名前 имя"), "你好，世界");
+    window_->newKey();
+    EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, key + "\\Новый 新"));
+    EXPECT_EQ(window_->currentPath().fullPath(), "HKEY_CURRENT_USER\\" + key + "\\Новый 新");
+    window_->newValue(REG_SZ);
+    EXPECT_TRUE(Value(HKEY_CURRENT_USER, key + "\\Новый 新", "値"));
+    EXPECT_TRUE(prompts_->shown.empty());
+
+    // And the key goes again, with what it holds.
+    prompts_->confirmAnswers = {true};
+    window_->deleteKey();
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, key + "\\Новый 新"));
+    EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, key));
 }
 
 TEST_F(RegeditWindowTest, AReadOnlyMachineOpensForBrowsingOnly) {

@@ -25,8 +25,8 @@ TEST(ValueText, ShowsNameTypeAndDataAsTheWindowsEditorDoes) {
          "Path",
          "REG_EXPAND_SZ",
          "%SystemRoot%\\a"},
-        // Windows-1252 data shows as the characters it stands for.
-        {{"Caf\xc3\xa9", REG_SZ, sz("\xe9\x80"), true},
+        // Data in the code page (UTF-8) shows as the characters it stands for.
+        {{"Caf\xc3\xa9", REG_SZ, sz("\xc3\xa9\xe2\x82\xac"), true},
          "Caf\xc3\xa9",
          "REG_SZ",
          "\xc3\xa9\xe2\x82\xac"},
@@ -106,7 +106,8 @@ TEST(ValueText, ReadsNumbersTypedInEitherBase) {
 
 TEST(ValueText, ConvertsTextAndNumbersToTheDataTheCallsTake) {
     using namespace std::string_literals;
-    EXPECT_EQ(dataFromString("a\xc3\xa9"), "a\xe9\0"s);
+    // The calls take text in the machine's code page, UTF-8.
+    EXPECT_EQ(dataFromString("a\xc3\xa9 \xd0\x96"), "a\xc3\xa9 \xd0\x96\0"s);
     EXPECT_EQ(dataFromMultiString({"one", "", "two"}), "one\0two\0\0"s);
     EXPECT_EQ(dataFromMultiString({}), "\0"s);
     EXPECT_EQ(multiStringFromData(dataFromMultiString({"x", "y z"})),

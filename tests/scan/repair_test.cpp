@@ -32,7 +32,7 @@ public:
     void SetSectionPosition(int index) override {
         events.push_back("item " + std::to_string(index));
     }
-    void EndRepair() override {
+    void EndRepair(const TRepairTally&) override {
         events.push_back("end, " + std::to_string(ScanProblems().Count()) + " problems left");
     }
     std::vector<std::string> events;
@@ -114,8 +114,10 @@ TEST(Repair, DeletesSelectedProblemsInTheirViewAfterBackingThemUp) {
     EXPECT_TRUE(m.valueExists(HKEY_LOCAL_MACHINE, kVendor, "Path", false));
     // Unticked problems are left alone.
     EXPECT_TRUE(m.valueExists(HKEY_CURRENT_USER, "Software\\Unticked", "Path"));
-    // Raised once per value deletion (Gone, AlsoGone, Literal's Default, Vendor's Path).
-    EXPECT_EQ(fixedCount(), 4);
+    // Raised once per deletion that worked: four values and the two key trees.
+    EXPECT_EQ(fixedCount(), 6);
+    EXPECT_EQ(repair.Tally().Fixed, 6);
+    EXPECT_TRUE(repair.Tally().AllFixed());
 
     EXPECT_EQ(
         progress.events,
@@ -256,6 +258,79 @@ TEST(Repair, AFailedBackupDeletesNothing) {
     }
 }
 
+// Only deletions that worked count as fixed: a value whose key refuses the deletion stays, is
+// not counted, and the end text says so instead of claiming success. A value two sections
+// reported is fixed by the first deletion.
+TEST(Repair, FixedCountsOnlyDeletionsThatWorked) {
+    RepairTestMachine m;
+    plant(m);
+    m.setString(HKEY_CURRENT_USER, "Software\\Locked", "Path", "C:\\gone.exe");
+    {
+        auto& registry = *platform::Registry::current();
+        auto lock = registry.lockForWriting();
+        registry.currentUserKey().findSubKey("Software")->findSubKey("Locked")->grantedAccess =
+            KEY_READ;
+    }
+    const std::string run = std::string("HKEY_CURRENT_USER\\") + kRun;
+    RepairTestMachine::addValue(8, run, "Gone");
+    RepairTestMachine::addValue(10, run, "Gone");
+    RepairTestMachine::addValue(3, "HKEY_CURRENT_USER\\Software\\Locked", "Path");
+    m.prompts().Press(PromptButton::Yes);
+    RecordingProgress progress;
+    TRepairSettings settings;
+    settings.Progress = &progress;
+    TNVLXRepair repair(settings);
+    ASSERT_EQ(repair.FixErrors(), TRepairOutcome::Started);
+    repair.Wait();
+    EXPECT_EQ(repair.Tally().Fixed, 2);
+    EXPECT_EQ(repair.Tally().Failed, 1);
+    EXPECT_EQ(fixedCount(), 2);
+    EXPECT_TRUE(m.valueExists(HKEY_CURRENT_USER, "Software\\Locked", "Path"));
+    const std::string end = RepairEndText(repair.Tally());
+    EXPECT_EQ(end.rfind("2 of 3 selected error(s) fixed. 1 could not be deleted.", 0), 0u) << end;
+    EXPECT_EQ(end.find("successfully"), std::string::npos);
+}
+
+class FixedClock final : public common::LocalClock {
+public:
+    explicit FixedClock(common::LocalTime t) : t_(t) {}
+    common::LocalTime Now() const override { return t_; }
+
+private:
+    common::LocalTime t_;
+};
+
+// Numbers without leading zeros make 11 January 12:03:04 and 1 November 1:23:04 read alike:
+// the second repair's backup gets a suffix and the first stays restorable.
+TEST(Repair, BackupsOfMomentsThatReadAlikeNeverReplaceEachOther) {
+    RepairTestMachine m;
+    plant(m);
+    const FixedClock first(common::MakeLocalTime({2026, 1, 11, 12, 3, 4}));
+    const FixedClock second(common::MakeLocalTime({2026, 11, 1, 1, 23, 4}));
+    ASSERT_EQ(MakeBackupFileNames(first.Now()).Registry,
+              MakeBackupFileNames(second.Now()).Registry);
+    std::vector<std::string> paths;
+    for (const auto& [clock, value] : {std::pair{&first, "Gone"}, std::pair{&second, "AlsoGone"}}) {
+        common::ScanProblems().Clear();
+        RepairTestMachine::addValue(8, std::string("HKEY_CURRENT_USER\\") + kRun, value);
+        m.prompts().Press(PromptButton::Yes);
+        TRepairSettings settings;
+        settings.Clock = clock;
+        TNVLXRepair repair(settings);
+        ASSERT_EQ(repair.FixErrors(), TRepairOutcome::Started);
+        repair.Wait();
+        paths.push_back(repair.RegistryBackupPath());
+    }
+    EXPECT_EQ(m.backupFiles(),
+              (std::vector<std::string>{"LXB_2026111_1234.bck", "LXB_2026111_1234_2.bck"}));
+    // The second backup was taken after "Gone" went; only the first one still holds it.
+    ASSERT_EQ(backup::ImportBackupFile(paths[1]), ERROR_SUCCESS);
+    EXPECT_TRUE(m.valueExists(HKEY_CURRENT_USER, kRun, "AlsoGone"));
+    EXPECT_FALSE(m.valueExists(HKEY_CURRENT_USER, kRun, "Gone"));
+    ASSERT_EQ(backup::ImportBackupFile(paths[0]), ERROR_SUCCESS);
+    EXPECT_TRUE(m.valueExists(HKEY_CURRENT_USER, kRun, "Gone"));
+}
+
 } // namespace
 } // namespace lx::scan
 
@@ -278,7 +353,9 @@ TEST(Repair, DialogCallsRunOnTheUserInterfaceThread) {
         }
         void SetOverall(int, int) override { threads.push_back(std::this_thread::get_id()); }
         void SetSectionPosition(int) override { threads.push_back(std::this_thread::get_id()); }
-        void EndRepair() override { threads.push_back(std::this_thread::get_id()); }
+        void EndRepair(const TRepairTally&) override {
+            threads.push_back(std::this_thread::get_id());
+        }
     } progress;
     TRepairSettings settings;
     settings.Dispatcher = dispatcher;

@@ -2,9 +2,6 @@
 
 #include "backup/BackupFile.h"
 #include "backup/RegistryImport.h"
-#include "backup/StoredForm.h"
-#include "platform/win32/FileApi.h"
-#include "platform/win32/KernelApi.h"
 
 #include <string_view>
 
@@ -20,26 +17,11 @@ std::string_view extensionOf(std::string_view path) {
     return path.substr(dot);
 }
 
-// The two rewrites of the file would otherwise make a failed restore look like a new backup.
-void putBackWriteTime(const std::string& path, const WIN32_FILE_ATTRIBUTE_DATA& before) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return;
-    SetFileTime(file, &before.ftCreationTime, &before.ftLastAccessTime, &before.ftLastWriteTime);
-    CloseHandle(file);
-}
-
+// The file is read and turned back from its stored form in memory: it is never rewritten, so
+// nothing that happens during the import can leave a backup that no longer restores.
 RestoreOutcome restoreRegistryBackup(const std::string& path) {
     RestoreOutcome outcome;
-    WIN32_FILE_ATTRIBUTE_DATA before{};
-    const bool haveTimes = GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &before);
-    if (UnstoreBackupFile(path) != 0)
-        return outcome; // nothing was rewritten
-    outcome.Restored = ImportRegistryFile(path) == 0;
-    StoreBackupFile(path);
-    if (haveTimes && !outcome.Restored)
-        putBackWriteTime(path, before);
+    outcome.Restored = ImportBackupFile(path) == 0;
     return outcome;
 }
 
@@ -54,6 +36,7 @@ RestoreOutcome restoreArchive(const std::string& path) {
     archive.OnNeedDisk = [](TNVLXBackupFile&, WORD, bool& cont) { cont = false; };
     try {
         outcome.Restored = archive.Restore(path);
+        outcome.NotRestored = archive.NotRestored();
     } catch (const EBackupFileError& e) {
         outcome.Restored = false;
         outcome.RaisedError = e.what();

@@ -14,12 +14,14 @@ struct RestoreOutcome {
     std::vector<std::string> ArchiveMessages;
     // The text of an error the archive raised ("Cannot read archive", "Invalid archive type").
     std::optional<std::string> RaisedError;
+    // Files of an archive that were to be written back and could not be.
+    std::vector<std::string> NotRestored;
 };
 
-// A ".bck" is turned back from its stored form in place, imported and stored again; it counts as
-// restored when the import succeeded. When it did not, the file ends byte for byte as it was,
-// last write time included. A ".bcr" is unpacked to the paths its entries were stored under,
-// replacing what is there. Any other file is not restored. The backup file is never deleted here.
+// A ".bck" is read, turned back from its stored form in memory and imported; it counts as
+// restored when the import succeeded. The file itself is never written. A ".bcr" is unpacked to the
+// paths its entries were stored under, replacing what is there. Any other file is not restored. The
+// backup file is never deleted here.
 RestoreOutcome RestoreBackupWork(const std::string& windowsPath);
 
 } // namespace lx::backup::ui

@@ -243,7 +243,8 @@ void TframeRestoreBackup::finishRestore(const std::string& path, RestoreOutcome 
         DeleteFileA(path.c_str());
         FillList();
     } else {
-        common::ShowMessageBox(scan::kRestoreFailedText, kCaption, PromptIcon::Error);
+        common::ShowMessageBox(scan::RestoreFailedText(outcome.NotRestored), kCaption,
+                               PromptIcon::Error);
     }
     busy_ = false;
     updateControls();

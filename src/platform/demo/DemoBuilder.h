@@ -85,5 +85,6 @@ void writeConfigFiles(DemoBuilder& b);
 void writeMachineFaults(DemoBuilder& b);
 void writeUserFaults(DemoBuilder& b);
 void writeBulk(DemoBuilder& b);
+void writeScripts(DemoBuilder& b);
 
 } // namespace lx::platform::demo

@@ -16,6 +16,7 @@ DemoContent buildDemoContent(const DemoOptions& options) {
     writeDefaultUserHive(b);
     writeMachineFaults(b);
     writeUserFaults(b);
+    writeScripts(b);
     writeBulk(b);
     return b.finish();
 }

@@ -74,7 +74,7 @@ void writeSystemHive(DemoBuilder& b) {
     DemoBuilder::sz(tz, "StandardName", "Coordinated Universal Time");
     DemoBuilder::dword(tz, "Bias", 0);
     RegKey& cp = b.hklm(cs + "Control\\Nls\\CodePage");
-    DemoBuilder::sz(cp, "ACP", "1252");
+    DemoBuilder::sz(cp, "ACP", "65001");
     DemoBuilder::sz(cp, "OEMCP", "437");
     // Wine keeps its display adapter under the display class; the demo device is a system one.
     RegKey& devices = b.hklm(cs + "Control\\Class\\{4d36e97d-e325-11ce-bfc1-08002be10318}");

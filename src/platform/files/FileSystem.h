@@ -10,7 +10,7 @@
 //   C:\windows\Sysnative is the real system32.
 // - Attributes as Wine reports them: 0x10 folder, 0x20 any other file, 0x01 when no write bit is
 //   set, 0x02 for names starting with a dot; never 0x80.
-// Paths and names here are UTF-8; the Win32 calls convert from Windows-1252 at the call.
+// Paths and names here are UTF-8; the Win32 calls convert from the ANSI code page at the call.
 
 #include "platform/files/DirectoryCache.h"
 #include "platform/files/WinPath.h"

@@ -5,6 +5,7 @@
 #include "platform/machine/WineServer.h"
 #include "platform/system/MachineFacts.h"
 #include "platform/system/ShutdownState.h"
+#include "platform/text/Encoding.h"
 
 #include <fstream>
 #include <system_error>
@@ -162,6 +163,7 @@ bool Machine::load(const MachineOptions& options, std::string& error) {
     if (options.makeCurrent) {
         Registry::setCurrent(registry_);
         FileSystem::setCurrent(files_);
+        text::setAnsiCodePage(MachineFacts::load(dir_).ansiCodePage());
         current_ = true;
     }
     return true;
@@ -185,8 +187,10 @@ Machine::~Machine() {
     if (current_) {
         if (Registry::current() == registry_)
             Registry::setCurrent(nullptr);
-        if (FileSystem::current() == files_)
+        if (FileSystem::current() == files_) {
             FileSystem::setCurrent(nullptr);
+            text::setAnsiCodePage(text::kCodePageUtf8);
+        }
     }
 }
 

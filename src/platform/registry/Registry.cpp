@@ -160,6 +160,10 @@ DWORD ansiLength(std::string_view utf8) {
     return n;
 }
 
+DWORD ansiSize(std::string_view utf8) {
+    return text::ansiIsUtf8() ? static_cast<DWORD>(utf8.size()) : ansiLength(utf8);
+}
+
 Registry::Registry(RegistryOptions options)
     : options_(std::move(options)), readOnly_(options_.readOnly), id_(registryIds++) {
     if (options_.userSid.empty())

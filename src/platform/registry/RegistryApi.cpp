@@ -1,5 +1,5 @@
-// The Win32 registry calls (ANSI variants) over the machine's registry: Windows-1252 text at
-// the call, UTF-8 names and UTF-16LE string data inside.
+// The Win32 registry calls (ANSI variants) over the machine's registry: text in the ANSI code
+// page at the call, UTF-8 names and UTF-16LE string data inside.
 
 #include "platform/win32/RegistryApi.h"
 
@@ -69,7 +69,21 @@ private:
 // The ANSI form of string data, the A calls' view of REG_SZ, REG_EXPAND_SZ and REG_MULTI_SZ:
 // written into `out` as far as `capacity` allows. Both return its full size in bytes; this one
 // takes text held a byte per unit, the next UTF-16LE.
+DWORD copyAnsi(std::string_view ansi, LPBYTE out, DWORD capacity) {
+    const auto n = static_cast<DWORD>(ansi.size());
+    const DWORD fits = std::min(n, capacity);
+    if (fits)
+        std::memcpy(out, ansi.data(), fits);
+    return n;
+}
+
 DWORD ansiFromNarrowData(std::string_view d, LPBYTE out, DWORD capacity) {
+    if (lx::text::ansiIsUtf8() && !plainAscii(d)) {
+        std::u16string units(d.begin(), d.end());
+        for (std::size_t i = 0; i < d.size(); ++i)
+            units[i] = static_cast<unsigned char>(d[i]);
+        return copyAnsi(lx::text::utf16ToAnsi(units), out, capacity);
+    }
     const auto n = static_cast<DWORD>(d.size());
     const DWORD fits = std::min(n, capacity);
     if (fits)
@@ -77,11 +91,13 @@ DWORD ansiFromNarrowData(std::string_view d, LPBYTE out, DWORD capacity) {
     // Units below 0x80 are their own ANSI bytes; the few others are looked up.
     for (DWORD i = 0; i < fits; ++i)
         if (out[i] >= 0x80)
-            out[i] = static_cast<BYTE>(lx::text::unicodeToAnsiChar(out[i]));
+            out[i] = static_cast<BYTE>(lx::text::unicodeToCp1252(out[i]));
     return n;
 }
 
 DWORD ansiFromUtf16Data(std::string_view d, LPBYTE out, DWORD capacity) {
+    if (lx::text::ansiIsUtf8())
+        return copyAnsi(lx::text::utf16ToAnsi(lx::text::bytesToUtf16(d)), out, capacity);
     const auto* p = reinterpret_cast<const unsigned char*>(d.data());
     const size_t units = d.size() / 2;
     DWORD n = 0;
@@ -94,7 +110,7 @@ DWORD ansiFromUtf16Data(std::string_view d, LPBYTE out, DWORD capacity) {
             c = '?'; // a pair is one character the code page lacks
             ++i;
         } else {
-            c = static_cast<BYTE>(lx::text::unicodeToAnsiChar(char32_t(u)));
+            c = static_cast<BYTE>(lx::text::unicodeToCp1252(char32_t(u)));
         }
         if (n < capacity)
             out[n] = c;

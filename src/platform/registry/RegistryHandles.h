@@ -91,7 +91,9 @@ struct Registry::OpenKey {
 LONG splitSubKey(std::string_view subKey, std::vector<std::string_view>& parts);
 LONG splitSubKey(std::string_view subKey, views::PartList& parts);
 
-// ANSI characters a UTF-8 name takes at the "A" calls (one per code point).
+// Characters of a UTF-8 name (one per code point), for the limits on name lengths.
 DWORD ansiLength(std::string_view utf8);
+// Bytes a UTF-8 name takes at the "A" calls in the ANSI code page.
+DWORD ansiSize(std::string_view utf8);
 
 } // namespace lx::platform

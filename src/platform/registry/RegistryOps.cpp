@@ -40,6 +40,22 @@ void mergeByName(std::vector<ViewChild>& list, std::size_t firstSideEnd) {
                list.end());
 }
 
+// The larger of the stored size and the size the A calls hand out: under a UTF-8 code page
+// text data may grow (a CJK character is two bytes stored, three at the call).
+DWORD dataSizeAtAnsiCalls(const RegValue& v) {
+    const auto stored = static_cast<DWORD>(v.dataSize());
+    if (!isStringType(v.type()) || !text::ansiIsUtf8())
+        return stored;
+    std::size_t ansi = 0;
+    if (v.narrow()) {
+        for (unsigned char c : v.stored())
+            ansi += c < 0x80 ? 1 : 2;
+    } else {
+        ansi = text::ansiSizeOfUtf16(text::bytesToUtf16(v.stored()));
+    }
+    return std::max(stored, static_cast<DWORD>(ansi));
+}
+
 } // namespace
 
 std::shared_ptr<Registry::OpenKey> Registry::acquire(HKEY key, LONG& error) const {
@@ -291,7 +307,7 @@ LONG Registry::queryInfo(HKEY handle, RegKeyInfo& info, bool measure, bool withC
     if (primary) {
         if (withClass)
             info.className = primary->className();
-        info.maxClassLen = ansiLength(primary->className());
+        info.maxClassLen = ansiSize(primary->className());
         info.lastWrite = primary->lastWrite;
     }
     const bool ownList = showsOwnSubKeys(*key);
@@ -308,8 +324,8 @@ LONG Registry::queryInfo(HKEY handle, RegKeyInfo& info, bool measure, bool withC
     }
     auto measureKey = [&](std::string_view name, const RegKey& k) {
         ++info.subKeys;
-        info.maxSubKeyLen = std::max(info.maxSubKeyLen, ansiLength(name));
-        info.maxClassLen = std::max(info.maxClassLen, ansiLength(k.className()));
+        info.maxSubKeyLen = std::max(info.maxSubKeyLen, ansiSize(name));
+        info.maxClassLen = std::max(info.maxClassLen, ansiSize(k.className()));
     };
     if (!ownList) {
         for (const auto& c : *viewChildren(*key))
@@ -320,8 +336,8 @@ LONG Registry::queryInfo(HKEY handle, RegKeyInfo& info, bool measure, bool withC
     }
     auto measureValue = [&](const RegValue& v) {
         ++info.values;
-        info.maxValueNameLen = std::max(info.maxValueNameLen, ansiLength(v.name()));
-        info.maxValueLen = std::max(info.maxValueLen, static_cast<DWORD>(v.dataSize()));
+        info.maxValueNameLen = std::max(info.maxValueNameLen, ansiSize(v.name()));
+        info.maxValueLen = std::max(info.maxValueLen, dataSizeAtAnsiCalls(v));
     };
     if (key->merged) {
         for (const RegValue& v : mergedValues(*key))

@@ -1,6 +1,6 @@
 #pragma once
 // TRegistry: the Delphi VCL registry class, over the Win32 registry calls of the machine.
-// Texts are ANSI (Windows-1252), as at the "A" calls.
+// Texts are in the ANSI code page (UTF-8 on our machines), as at the "A" calls.
 //
 // Behaviour kept from Delphi, which callers rely on:
 // - Create() means KEY_ALL_ACCESS on HKEY_CURRENT_USER; Create(access) takes other rights

@@ -19,6 +19,11 @@ std::string_view trim(std::string_view s) {
 
 } // namespace
 
+unsigned MachineFacts::ansiCodePage() const {
+    const auto v = value("ansiCodePage");
+    return v && *v == "1252" ? text::kCodePage1252 : text::kCodePageUtf8;
+}
+
 MachineFacts MachineFacts::load(const std::filesystem::path& machineDir) {
     std::ifstream in(machineDir / ".lumivex" / "facts", std::ios::binary);
     if (!in)

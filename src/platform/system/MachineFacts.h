@@ -8,6 +8,7 @@
 //   systemRestore=1    System Restore is on for the machine (0: off, restore calls fail)
 //   computerName=NAME  COMPUTERNAME (default: the registry's ComputerName, else the host name)
 //   userName=NAME      USERNAME (default: the host user's login name)
+//   ansiCodePage=N     the ANSI code page: 65001 (UTF-8, default) or 1252 (Windows-1252)
 //
 // Other keys are kept and readable with value().
 
@@ -32,6 +33,7 @@ public:
     bool systemRestore() const { return flag("systemRestore", true); }
     std::optional<std::string> computerName() const { return value("computerName"); }
     std::optional<std::string> userName() const { return value("userName"); }
+    unsigned ansiCodePage() const;
 
 private:
     std::map<std::string, std::string> values_; // keys lower-cased

@@ -1,5 +1,5 @@
 #pragma once
-// Text at the ANSI calls: Windows-1252 in and out, and Windows' rules for handing a text back
+// Text at the ANSI calls: the ANSI code page in and out, and Windows' rules for handing a text back
 // in a caller's buffer.
 
 #include "platform/win32/WinTypes.h"
@@ -9,7 +9,7 @@
 
 namespace lx::platform {
 
-// UTF-8 from a call's Windows-1252 argument (a null pointer gives an empty text).
+// UTF-8 from a call's ANSI argument (a null pointer gives an empty text).
 std::string fromAnsi(LPCSTR text);
 std::string toAnsi(std::string_view utf8);
 

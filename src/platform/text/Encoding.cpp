@@ -1,6 +1,7 @@
 #include "platform/text/Encoding.h"
 
 #include <array>
+#include <atomic>
 
 namespace lx::text {
 
@@ -56,7 +57,47 @@ char32_t nextUtf8(std::string_view s, size_t& i) {
     return cp;
 }
 
+std::atomic<unsigned> codePage{kCodePageUtf8};
+
+// Valid UTF-8 (lone surrogates in their three-byte form count as valid) as it is; malformed
+// bytes as U+FFFD.
+std::string cleanUtf8(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        const size_t start = i;
+        const char32_t cp = nextUtf8(s, i);
+        if (cp == 0xFFFD && !(i - start == 3 && s.substr(start, 3) == "\xEF\xBF\xBD"))
+            appendUtf8(out, cp);
+        else
+            out.append(s.substr(start, i - start));
+    }
+    return out;
+}
+
+bool validUtf8(std::string_view s) {
+    for (size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        const size_t start = i;
+        if (nextUtf8(s, i) == 0xFFFD && !(i - start == 3 && s.substr(start, 3) == "\xEF\xBF\xBD"))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
+
+unsigned ansiCodePage() {
+    return codePage.load(std::memory_order_relaxed);
+}
+
+void setAnsiCodePage(unsigned cp) {
+    codePage.store(cp == kCodePage1252 ? kCodePage1252 : kCodePageUtf8, std::memory_order_relaxed);
+}
 
 std::u16string utf8ToUtf16(std::string_view utf8) {
     std::u16string out;
@@ -95,13 +136,13 @@ std::string utf16ToUtf8(std::u16string_view utf16) {
     return out;
 }
 
-char16_t ansiCharToUnicode(unsigned char c) {
+char16_t cp1252ToUnicode(unsigned char c) {
     if (c >= 0x80 && c < 0xA0 && kHigh[c - 0x80] != 0)
         return kHigh[c - 0x80];
     return c;
 }
 
-char unicodeToAnsiChar(char32_t c) {
+char unicodeToCp1252(char32_t c) {
     if (c < 0x80 || (c >= 0xA0 && c < 0x100))
         return static_cast<char>(c);
     if (c >= 0x80 && c < 0xA0) {
@@ -117,34 +158,42 @@ char unicodeToAnsiChar(char32_t c) {
 std::string ansiToUtf8(std::string_view ansi) {
     if (isAscii(ansi))
         return std::string(ansi);
+    if (ansiIsUtf8())
+        return validUtf8(ansi) ? std::string(ansi) : cleanUtf8(ansi);
     std::string out;
     out.reserve(ansi.size() + 8);
     for (char ch : ansi)
-        appendUtf8(out, ansiCharToUnicode(static_cast<unsigned char>(ch)));
+        appendUtf8(out, cp1252ToUnicode(static_cast<unsigned char>(ch)));
     return out;
 }
 
 std::string utf8ToAnsi(std::string_view utf8) {
     if (isAscii(utf8))
         return std::string(utf8);
+    if (ansiIsUtf8())
+        return validUtf8(utf8) ? std::string(utf8) : cleanUtf8(utf8);
     std::string out;
     out.reserve(utf8.size());
     for (size_t i = 0; i < utf8.size();) {
         char32_t cp = nextUtf8(utf8, i);
-        out.push_back(unicodeToAnsiChar(cp));
+        out.push_back(unicodeToCp1252(cp));
     }
     return out;
 }
 
 std::u16string ansiToUtf16(std::string_view ansi) {
+    if (ansiIsUtf8())
+        return utf8ToUtf16(ansi);
     std::u16string out;
     out.reserve(ansi.size());
     for (char ch : ansi)
-        out.push_back(ansiCharToUnicode(static_cast<unsigned char>(ch)));
+        out.push_back(cp1252ToUnicode(static_cast<unsigned char>(ch)));
     return out;
 }
 
 std::string utf16ToAnsi(std::u16string_view utf16) {
+    if (ansiIsUtf8())
+        return utf16ToUtf8(utf16);
     std::string out;
     out.reserve(utf16.size());
     for (size_t i = 0; i < utf16.size(); ++i) {
@@ -155,9 +204,37 @@ std::string utf16ToAnsi(std::u16string_view utf16) {
             out.push_back('?');
             continue;
         }
-        out.push_back(unicodeToAnsiChar(c));
+        out.push_back(unicodeToCp1252(c));
     }
     return out;
+}
+
+std::size_t ansiSizeOfUtf16(std::u16string_view utf16) {
+    if (!ansiIsUtf8()) {
+        std::size_t n = utf16.size();
+        for (size_t i = 0; i + 1 < utf16.size(); ++i)
+            if (utf16[i] >= 0xD800 && utf16[i] < 0xDC00 && utf16[i + 1] >= 0xDC00 &&
+                utf16[i + 1] < 0xE000) {
+                --n;
+                ++i;
+            }
+        return n;
+    }
+    std::size_t n = 0;
+    for (size_t i = 0; i < utf16.size(); ++i) {
+        const char16_t c = utf16[i];
+        if (c < 0x80)
+            n += 1;
+        else if (c < 0x800)
+            n += 2;
+        else if (c >= 0xD800 && c < 0xDC00 && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
+                 utf16[i + 1] < 0xE000) {
+            n += 4;
+            ++i;
+        } else
+            n += 3;
+    }
+    return n;
 }
 
 std::string utf16ToBytes(std::u16string_view utf16) {

@@ -1,7 +1,7 @@
 #pragma once
 // The Win32 file, directory, drive and file-time calls, with Windows' signatures, answered by the
 // machine's drives (lx::platform::FileSystem::current()). Paths are Windows paths in
-// Windows-1252; failures set the thread's last error (GetLastError, win32/KernelApi.h) to the
+// the ANSI code page; failures set the thread's last error (GetLastError, win32/KernelApi.h) to the
 // code Windows sets. File and find handles are closed with CloseHandle / FindClose.
 
 #include "platform/win32/WinTypes.h"

@@ -1,7 +1,8 @@
 #pragma once
 // The Win32 registry calls, with Windows' signatures and argument conventions, answered by the
 // machine's registry (lx::platform::Registry::current()). Sizes are in characters for names and
-// in bytes for data; strings cross these calls in Windows-1252.
+// in bytes for data; strings cross these calls in the ANSI code page (UTF-8 unless the machine
+// declares Windows-1252).
 
 #include "platform/win32/WinTypes.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The Win32 environment, special-folder, system-folder, process, shell, mutex, time and shutdown
 // calls, with Windows' signatures, answered by the machine (lx::platform::SystemServices over the
-// current registry and FileSystem). Texts cross these calls in Windows-1252; failures set the
+// current registry and FileSystem). Texts cross these calls in the ANSI code page; failures set the
 // thread's last error (GetLastError, win32/KernelApi.h).
 
 #include "platform/win32/FileApi.h"

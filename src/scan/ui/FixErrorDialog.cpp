@@ -131,14 +131,14 @@ void TfrmFixError::SetSectionPosition(int) {
         position_ * 100 + ProgressPercent(sectionDone_, sectionMax_), overallMax_ * 100LL));
 }
 
-void TfrmFixError::EndRepair() {
+void TfrmFixError::EndRepair(const TRepairTally& tally) {
     endState_ = true;
     btnYes_->show();
     btnNo_->show();
     pgCurrentSection_->hide();
     pgOverall_->hide();
     lblOverall_->hide();
-    lblTitle_->setText(kFixDoneText);
+    lblTitle_->setText(lx::ui::FromAnsi(RepairEndText(tally)));
     if (OnEnd)
         OnEnd();
 }

@@ -15,9 +15,6 @@ namespace lx::scan::ui {
 
 inline constexpr const char* kFixDialogCaption = "Fixing Error";
 inline constexpr const char* kFixDialogFirstTitle = "Fixing error for section";
-inline constexpr const char* kFixDoneText =
-    "Selected error(s) fixed successfully. It is highly recommended that you restart your "
-    "windows now, Click Yes to restart your windows";
 
 class TfrmFixError final : public QDialog, public TRepairProgress {
 public:
@@ -28,7 +25,7 @@ public:
     void SetTitle(const std::string& title) override;
     void SetOverall(int position, int sectionMax) override;
     void SetSectionPosition(int problemIndex) override;
-    void EndRepair() override;
+    void EndRepair(const TRepairTally& tally) override;
 
     // Runs after the end state is shown (the page clears its results).
     std::function<void()> OnEnd;

@@ -8,13 +8,16 @@
 #include "shell/ui/AnsiText.h"
 #include "shell/ui/PageStyle.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace lx::scan::ui {
 
@@ -97,7 +100,16 @@ TResultsView::TResultsView(DisplayList& display, QWidget* parent)
     });
     splitter_->addWidget(card);
     splitter_->addWidget(rzResults_);
-    splitter_->setSizes({182, 376});
+    // The section bar is as wide as its longest caption with a count: none is cut short.
+    const QFontMetrics metrics(QFont("DejaVu Sans", 8));
+    int widest = 0;
+    for (const GroupItem& g : kGroupItems)
+        widest =
+            std::max(widest, metrics.horizontalAdvance(QString::fromUtf8(g.Caption) + " [99999]"));
+    const int barWidth =
+        widest + 2 * 6 + 8 + rz_group_bar_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    card->setMinimumWidth(barWidth);
+    splitter_->setSizes({std::max(182, barWidth), 376});
     layout->addWidget(splitter_, 1);
 
     auto* buttons = new QHBoxLayout;
@@ -124,11 +136,11 @@ TResultsView::TResultsView(DisplayList& display, QWidget* parent)
     connect(btnSelectAllErr_, &QPushButton::clicked, this, [this] { SetAllTicks(true); });
     connect(btnSelectNoneErr_, &QPushButton::clicked, this, [this] { SetAllTicks(false); });
     connect(btnFixErros_, &QPushButton::clicked, this, [this] {
-        if (OnFix)
+        if (OnFix && !locked())
             OnFix();
     });
     connect(btnBack_, &QPushButton::clicked, this, [this] {
-        if (OnBack)
+        if (OnBack && !locked())
             OnBack();
     });
     OpenKey = [](const std::string& keyPath) { shell::OpenKeyInRegistryEditor(keyPath); };
@@ -167,7 +179,7 @@ void TResultsView::UpdateGroupCaptions() {
 }
 
 void TResultsView::ShowSection(int itemIndex) {
-    if (itemIndex < 0 || itemIndex >= static_cast<int>(kGroupItems.size()))
+    if (locked() || itemIndex < 0 || itemIndex >= static_cast<int>(kGroupItems.size()))
         return;
     const std::uint8_t section = kGroupItems[itemIndex].Section;
     const bool all = section == common::kSectionAll;
@@ -198,11 +210,20 @@ void TResultsView::ShowSection(int itemIndex) {
 }
 
 void TResultsView::onTickChanged(QListWidgetItem* item) {
-    if (TErrorInfo* record = RecordOf(rzResults_->row(item)))
-        record->Checked = item->checkState() == Qt::Checked;
+    TErrorInfo* record = RecordOf(rzResults_->row(item));
+    if (!record)
+        return;
+    if (locked()) {
+        const QSignalBlocker block(rzResults_);
+        item->setCheckState(record->Checked ? Qt::Checked : Qt::Unchecked);
+        return;
+    }
+    record->Checked = item->checkState() == Qt::Checked;
 }
 
 void TResultsView::SetAllTicks(bool ticked) {
+    if (locked())
+        return;
     for (int i = 0; i < rzResults_->count(); ++i) {
         QListWidgetItem* item = rzResults_->item(i);
         item->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);

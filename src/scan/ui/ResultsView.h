@@ -52,6 +52,9 @@ public:
 
     std::function<void()> OnFix;
     std::function<void()> OnBack;
+    // True while the rows must not change (a repair works on the lists behind them): section
+    // clicks, ticks, Back and Fix Errors are refused.
+    std::function<bool()> Locked;
     // Opens a key path in the registry editor; the default goes through the shell.
     std::function<void(const std::string&)> OpenKey;
 
@@ -60,6 +63,7 @@ protected:
 
 private:
     void onTickChanged(QListWidgetItem* item);
+    bool locked() const { return Locked && Locked(); }
 
     DisplayList& display_;
     QSplitter* splitter_ = nullptr;

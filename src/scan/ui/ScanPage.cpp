@@ -34,6 +34,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <cstdio>
 
 namespace lx::scan::ui {
 
@@ -102,6 +103,7 @@ TframeScanforRegistryErrors::TframeScanforRegistryErrors(QWidget* parent)
     layout->addWidget(notebook_);
     results_->OnFix = [this] { FixErrorsClick(); };
     results_->OnBack = [this] { backClicked(); };
+    results_->Locked = [this] { return RepairRunning(); };
 
     sectionDone_ = CreateEventA(nullptr, FALSE, FALSE, kSectionEventName);
     leaving_ = false;
@@ -162,6 +164,10 @@ bool TframeScanforRegistryErrors::FixButtonsHidden() const {
     return results_->FixButton()->isHidden();
 }
 
+bool TframeScanforRegistryErrors::RepairRunning() const {
+    return repair_ && repair_->Running();
+}
+
 bool TframeScanforRegistryErrors::ScanRunning() const {
     return interactive_ || scheduled_ || scheduledRepair_;
 }
@@ -194,6 +200,8 @@ void TframeScanforRegistryErrors::clearCounterIcons() {
 // --- Buttons and entry points -------------------------------------------------------------------
 
 void TframeScanforRegistryErrors::StartScanClick() {
+    if (RepairRunning())
+        return;
     if (ScanRunning()) {
         common::ShowMessageBox(kScanRunningText, caption(), PromptIcon::Error);
         return;
@@ -212,7 +220,7 @@ void TframeScanforRegistryErrors::ScheduledScanWithRepair() {
 }
 
 void TframeScanforRegistryErrors::startScheduled(bool withRepair) {
-    if (ScanRunning())
+    if (ScanRunning() || RepairRunning())
         return;
     common::PauseDivisor() = kScheduledPauseDivisor;
     common::TrimWorkingSet();
@@ -229,19 +237,37 @@ void TframeScanforRegistryErrors::startScheduled(bool withRepair) {
 }
 
 void TframeScanforRegistryErrors::start() {
+    const bool unattended = scheduled_ || scheduledRepair_;
+    // A setting stored with the wrong type fails its read: the scan does not start, and nothing
+    // of the page has changed yet.
+    bool logging = false;
+    std::vector<std::string> wanted;
+    std::string backupFolder;
+    try {
+        if (auto settings = shell::LXSettings()) {
+            logging = settings->EnableLogging();
+            if (unattended)
+                wanted = settings->RegSections();
+        }
+        if (unattended)
+            backupFolder = common::GetBackupFolder();
+    } catch (const std::exception& e) {
+        interactive_ = scheduled_ = scheduledRepair_ = false;
+        if (unattended)
+            std::fprintf(stderr, "Lumivex: scheduled scan skipped: %s\n", e.what());
+        else
+            common::ShowGeneralError(e.what());
+        return;
+    }
     // 1.
     resultsToFile_ = false;
     stopClicked_ = false;
     stopRequested_ = false;
-    const bool unattended = scheduled_ || scheduledRepair_;
     interactive_ = !unattended;
     // 2. An unattended scan takes its sections from the settings.
     if (unattended) {
         showView(Page2);
         setAllTicks(false);
-        std::vector<std::string> wanted;
-        if (auto settings = shell::LXSettings())
-            wanted = settings->RegSections();
         for (int i = 0; i < lstRegistrySections_->count(); ++i) {
             const std::string listCaption(common::kScanSectionRows[i].ListCaption);
             const bool ticked = wanted.empty() || std::find(wanted.begin(), wanted.end(),
@@ -287,7 +313,7 @@ void TframeScanforRegistryErrors::start() {
     pgOverallScan_->setValue(0);
     clearResults();
     if (unattended) {
-        const std::string folder = common::GetBackupFolder();
+        const std::string& folder = backupFolder;
         const auto hostFolder = common::MachineHostPath(folder);
         const auto path = hostFolder
                               ? common::NewResultFilePath(*hostFolder, common::SystemClock().Now())
@@ -302,9 +328,7 @@ void TframeScanforRegistryErrors::start() {
     aniScan_->Start(kAnimationRestFrame);
     showView(Page2);
     // 8.
-    logging_ = false;
-    if (auto settings = shell::LXSettings())
-        logging_ = settings->EnableLogging();
+    logging_ = logging;
     logPath_ = logging_ ? newScanLogPath() : std::string();
     // 9.
     for (QLabel* value : counterValues_)
@@ -577,7 +601,7 @@ void TframeScanforRegistryErrors::joinStopThread() {
 
 bool TframeScanforRegistryErrors::CanLeave() {
     // The repair thread works on the page's lists and dialog.
-    if (repair_ && repair_->Running())
+    if (RepairRunning())
         return false;
     if (!ScanRunning())
         return true;
@@ -596,6 +620,8 @@ bool TframeScanforRegistryErrors::CanLeave() {
 // --- Results view -------------------------------------------------------------------------------
 
 void TframeScanforRegistryErrors::backClicked() {
+    if (RepairRunning())
+        return;
     common::ScanProblems().Clear();
     aniScan_->StopAt(kAnimationRestFrame);
     showView(Page1);
@@ -604,7 +630,7 @@ void TframeScanforRegistryErrors::backClicked() {
 }
 
 void TframeScanforRegistryErrors::FixErrorsClick() {
-    if (repair_ && repair_->Running())
+    if (RepairRunning())
         return;
     for (const TErrorInfo& record : display_)
         if (common::TNVLXRegProblem* problem = common::ScanProblems().At(record.ProblemIndex))
@@ -627,7 +653,13 @@ void TframeScanforRegistryErrors::FixErrorsClick() {
     settings.Progress = fixDialog_.data();
     repair_.reset();
     repair_ = std::make_unique<TNVLXRepair>(std::move(settings));
-    repair_->FixErrors();
+    try {
+        repair_->FixErrors();
+    } catch (const std::exception& e) {
+        // A setting the repair reads (the backup folder) could not be read: nothing was
+        // deleted, and the page goes on.
+        common::ShowGeneralError(e.what());
+    }
 }
 
 } // namespace lx::scan::ui

@@ -66,6 +66,9 @@ public:
     void ScheduledScanWithRepair();
     void FixErrorsClick();
     bool ScanRunning() const;
+    // True while the repair thread runs: it works on the problem list and the display list, so
+    // nothing of the page may change them (Back, Start Scan, section and tick clicks, leaving).
+    bool RepairRunning() const;
     // True while an unattended scan runs.
     bool ScheduledScanRunning() const { return scheduled_ || scheduledRepair_; }
 

@@ -82,15 +82,20 @@ void TframeScanforRegistryErrors::buildSelectionView(QWidget* page) {
 
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
-    lstRegistrySections_ = new QListWidget(page);
+    // The list's one column, with its header.
+    QVBoxLayout* sectionsBody = nullptr;
+    QFrame* sections = card("Section Name", page, sectionsBody);
+    sectionsBody->setContentsMargins(0, 0, 0, 2);
+    lstRegistrySections_ = new QListWidget(sections);
     lstRegistrySections_->setObjectName("lstRegistrySections");
     lstRegistrySections_->setStyleSheet(
-        "QListWidget { background: white; border: 1px solid #9cc7e8; border-radius: 6px;"
+        "QListWidget { background: white; border: none;"
         " font: 8pt 'DejaVu Sans'; color: #1d3b57; padding: 2px; }"
         "QListWidget::item { padding: 0px 2px; }"
         "QListWidget::item:selected { background: #dcecfa; color: #104876; }");
     lstRegistrySections_->setIconSize(QSize(16, 16));
-    row->addWidget(lstRegistrySections_, 3);
+    sectionsBody->addWidget(lstRegistrySections_, 1);
+    row->addWidget(sections, 3);
 
     QVBoxLayout* descriptionBody = nullptr;
     QFrame* description = card("Section Description", page, descriptionBody);
@@ -234,6 +239,8 @@ void TframeScanforRegistryErrors::fillSectionList() {
 }
 
 void TframeScanforRegistryErrors::onSectionSelected() {
+    if (RepairRunning())
+        return;
     QListWidgetItem* item = lstRegistrySections_->currentItem();
     if (!item)
         return;
@@ -244,6 +251,8 @@ void TframeScanforRegistryErrors::onSectionSelected() {
 }
 
 void TframeScanforRegistryErrors::setAllTicks(bool ticked) {
+    if (RepairRunning())
+        return;
     for (int i = 0; i < lstRegistrySections_->count(); ++i)
         lstRegistrySections_->item(i)->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
 }

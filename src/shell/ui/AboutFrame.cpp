@@ -37,9 +37,10 @@ TframeAboutUs::TframeAboutUs(QWidget* parent)
     auto* version = new QLabel(kVersionText, this);
     version->setObjectName("lblVersion");
     version->setStyleSheet("font: 11pt 'DejaVu Sans'; color: #ee9401;");
-    auto* blurb = new QLabel("Keeps the Windows registry lean and healthy: scans for entries "
-                             "that point nowhere, repairs them with full backups, and brings "
-                             "the tools to watch, defragment and tidy the system.",
+    auto* blurb = new QLabel("Scans the Windows registry for entries that point to files and "
+                             "programs that no longer exist and repairs them after full backups: "
+                             "a restore point, a registry backup and an archive of the "
+                             "configuration files, each of which can be restored later.",
                              this);
     blurb->setWordWrap(true);
     blurb->setStyleSheet("font: 9pt 'DejaVu Sans'; color: #1d3b57;");

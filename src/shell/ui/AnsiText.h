@@ -1,5 +1,6 @@
 #pragma once
-// The program's texts are single-byte Windows-1252; the window toolkit speaks Unicode.
+// The program's texts are in the ANSI code page (UTF-8 unless the machine declares
+// Windows-1252); the window toolkit speaks Unicode.
 
 #include "platform/text/Encoding.h"
 

@@ -15,6 +15,7 @@
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/QtNotifyDispatcher.h"
 #include "shell/ui/Splash.h"
+#include "shell/ui/UserGuide.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -125,7 +126,8 @@ bool LumivexSession::begin(const std::optional<fs::path>& dir, int& exitCode, bo
         return false;
     }
     machineDir_ = dir;
-    common::EnsureApplicationFolder();
+    if (common::EnsureApplicationFolder())
+        InstallUserGuide();
     // The settings store exists before the entry sequence runs.
     shell::SetLXSettings(std::make_shared<shell::TNVLXSettings>());
     exitCode = 1;

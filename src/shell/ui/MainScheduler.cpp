@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <cstdio>
 
 namespace lx::ui {
 
@@ -84,7 +85,14 @@ MainScheduler::MainScheduler(QWidget& window, std::function<void(bool)> startSca
     callbacks.ShowError = [](const std::string& message) { common::ShowGeneralError(message); };
     scheduler_ = std::make_unique<shell::ScanScheduler>(
         *settings_, *timer_, *stats_, common::SystemClock(), uptime_, std::move(callbacks));
-    timer_->OnTick = [this] { scheduler_->Tick(); };
+    timer_->OnTick = [this] {
+        // Nobody is there to answer a message: a tick that fails is logged and skipped.
+        try {
+            scheduler_->Tick();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "Lumivex: scheduled scan skipped: %s\n", e.what());
+        }
+    };
 }
 
 MainScheduler::~MainScheduler() {

@@ -14,6 +14,7 @@
 #include "shell/ui/QtNotifier.h"
 #include "shell/ui/TipOfTheDay.h"
 #include "shell/ui/UiLooks.h"
+#include "shell/ui/UserGuide.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -311,8 +312,7 @@ void TfrmMain::OnLinkClicked(int page) {
 }
 
 void TfrmMain::openHelp() {
-    const std::string file = common::ApplicationFile("Help\\lumivex.chm");
-    ShellExecuteA(nullptr, "Open", file.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    OpenUserGuide();
 }
 
 void TfrmMain::RefreshStatistics() {

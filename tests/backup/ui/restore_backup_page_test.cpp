@@ -1,6 +1,7 @@
 // Restoring and deleting backup files on the registry backups page.
 
 #include "Common/PromptService.h"
+#include "Common/SharedAppFolder.h"
 #include "backup/BackupFile.h"
 #include "backup_page_fixture.h"
 
@@ -8,6 +9,7 @@
 #include <QImage>
 #include <QPushButton>
 #include <QTimer>
+#include <filesystem>
 #include <future>
 
 namespace lx::backup::ui::test {
@@ -115,6 +117,60 @@ TEST_F(BackupPageTest, RestoresAnArchiveToThePathsItsFilesCameFrom) {
     EXPECT_FALSE(ReadFile(PathOf("LXB_7.bcr")));
     EXPECT_TRUE(page.Rows().empty());
     EXPECT_EQ(prompts_->MessageTexts(), std::vector<std::string>{"Restore selected backup file?"});
+}
+
+// The registry backup is read, never rewritten, while it is restored: a backup the page cannot
+// write to (here a read-only file) restores as well as any other, and stays as it was.
+TEST_F(BackupPageTest, ARegistryBackupIsRestoredWithoutRewritingIt) {
+    SetString(kSaved, "Path", "C:\\saved.exe");
+    const std::string stored = ToStoredForm(ExportText(kSaved));
+    WriteBackup("LXB_3.bck", stored);
+    ASSERT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, kSaved), ERROR_SUCCESS);
+    const auto host = common::MachineHostPath(PathOf("LXB_3.bck"));
+    ASSERT_TRUE(host);
+    std::filesystem::permissions(*host, std::filesystem::perms::owner_read |
+                                            std::filesystem::perms::group_read);
+
+    TframeRestoreBackup& page = OpenPage();
+    Select(page, "LXB_3.bck");
+    prompts_->Press(PromptButton::Yes);
+    page.RestoreClick();
+    ASSERT_TRUE(WaitIdle(page));
+    EXPECT_EQ(GetString(kSaved, "Path"), "C:\\saved.exe");
+    EXPECT_EQ(prompts_->MessageTexts(), std::vector<std::string>{"Restore selected backup file?"});
+    if (const auto left = ReadFile(PathOf("LXB_3.bck")))
+        EXPECT_EQ(*left, stored);
+}
+
+// An entry whose folder cannot be made (its drive does not exist) is not restored: the restore
+// failed, the user reads which file, and the archive stays for another try.
+TEST_F(BackupPageTest, AnArchiveThatCannotWriteEveryFileFailsAndStays) {
+    ASSERT_TRUE(CreateDirectoryA("C:\\Data", nullptr));
+    WriteFile("C:\\Data\\app.ini", "[app]\r\nmode=original\r\n");
+    WriteFile("C:\\Data\\gone.ini", "on a drive that went away");
+    TNVLXBackupFile archive;
+    ASSERT_TRUE(archive.Backup({"C:\\Data\\app.ini", "C:\\Data\\gone.ini"}, PathOf("LXB_9.bcr")));
+    // The second entry now names a drive the machine does not have.
+    auto bytes = *ReadFile(PathOf("LXB_9.bcr"));
+    const std::size_t at = bytes.find("c:\\data\\gone.ini");
+    ASSERT_NE(at, std::string::npos);
+    bytes[at] = 'q';
+    WriteBackup("LXB_9.bcr", bytes);
+    WriteFile("C:\\Data\\app.ini", "changed since");
+
+    TframeRestoreBackup& page = OpenPage();
+    Select(page, "LXB_9.bcr");
+    prompts_->Press(PromptButton::Yes);
+    page.RestoreClick();
+    ASSERT_TRUE(WaitIdle(page));
+
+    EXPECT_EQ(ReadFile("C:\\Data\\app.ini"), "[app]\r\nmode=original\r\n");
+    const auto texts = prompts_->MessageTexts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[1].rfind(kFailed, 0), 0u) << texts[1];
+    EXPECT_NE(texts[1].find("q:\\data\\gone.ini"), std::string::npos) << texts[1];
+    EXPECT_EQ(ReadFile(PathOf("LXB_9.bcr")), bytes);
+    EXPECT_EQ(ShownNames(page), std::vector<std::string>{"LXB_9.bcr"});
 }
 
 TEST_F(BackupPageTest, ADamagedArchiveShowsTheArchiveErrorAndStays) {

@@ -317,6 +317,7 @@ TEST_F(Api, EnumerationBufferSizesAreInCharacters) {
 }
 
 TEST_F(Api, ValueDataComesBackAsTheAnsiCallsGiveIt) {
+    text::ScopedAnsiCodePage cp(text::kCodePage1252);
     HKEY k = create(HKEY_CURRENT_USER, "Software\\Data");
     setString(k, "text", "caf\xE9"); // é in Windows-1252
     {
@@ -377,6 +378,7 @@ TEST_F(Api, ValueDataComesBackAsTheAnsiCallsGiveIt) {
 }
 
 TEST_F(Api, EveryLatin1CharacterConvertsAlikeInShortAndWideText) {
+    text::ScopedAnsiCodePage cp(text::kCodePage1252);
     // Text of units below 0x100 is held a byte per unit; one wider unit keeps it UTF-16. Both
     // must give the same ANSI bytes, by query and by enumeration.
     std::u16string all;
@@ -410,6 +412,58 @@ TEST_F(Api, EveryLatin1CharacterConvertsAlikeInShortAndWideText) {
         EXPECT_EQ(size, expected.size() + tail.size());
         EXPECT_STREQ(valueName, name);
     }
+}
+
+// Under the UTF-8 code page every script passes the ANSI calls both ways, and the sizes the
+// calls measure are bytes of that code page, enough for buffers made from them.
+TEST_F(Api, Utf8CodePageKeepsEveryScriptAtTheAnsiCalls) {
+    ASSERT_EQ(text::ansiCodePage(), text::kCodePageUtf8);
+    struct Case {
+        const char* key;
+        const char* value;
+        const char* data;
+    } cases[] = {
+        {"Ключ", "имя", "Привет"},           {"鍵", "名前", "你好，世界"},
+        {"Κλειδί", "Όνομα", "Καλημέρα"},     {"Emoji 😀", "🎉", "🚀"},
+        {"Grüße", "café", "Grüße aus Köln"}, // Latin-1 data is held a byte per unit
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        const std::string path = std::string("Software\\Scripts\\") + c.key;
+        HKEY k = create(HKEY_CURRENT_USER, path);
+        setString(k, c.value, c.data);
+        HKEY again = nullptr;
+        ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &again),
+                  ERROR_SUCCESS);
+        DWORD maxName = 0, maxData = 0;
+        ASSERT_EQ(RegQueryInfoKeyA(again, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                   nullptr, &maxName, &maxData, nullptr, nullptr),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(maxName, std::strlen(c.value));
+        EXPECT_GE(maxData, std::strlen(c.data) + 1);
+        std::vector<char> name(maxName + 1);
+        std::vector<BYTE> data(maxData);
+        DWORD nameLen = maxName + 1, dataLen = maxData, type = 0;
+        ASSERT_EQ(
+            RegEnumValueA(again, 0, name.data(), &nameLen, nullptr, &type, data.data(), &dataLen),
+            ERROR_SUCCESS);
+        EXPECT_EQ(std::string(name.data(), nameLen), c.value);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(data.data()), dataLen),
+                  std::string(c.data) + '\0');
+        EXPECT_EQ(readString(again, "", c.value), c.data);
+        RegCloseKey(again);
+    }
+    EXPECT_EQ(subKeys(HKEY_CURRENT_USER, "Software\\Scripts"),
+              (std::vector<std::string>{"Emoji 😀", "Grüße", "Κλειδί", "Ключ", "鍵"}));
+    // Inside, names and data are Unicode as a hive stores them.
+    auto lock = reg->lockForReading();
+    const auto v = reg->currentUserKey()
+                       .findSubKey("Software")
+                       ->findSubKey("Scripts")
+                       ->findSubKey("Ключ")
+                       ->findValue("имя");
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->data(), text::utf16ToBytes(u"Привет") + std::string(2, '\0'));
 }
 
 TEST_F(Api, QueryInfoCountsAndMeasures) {

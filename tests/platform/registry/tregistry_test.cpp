@@ -35,6 +35,7 @@ TEST_F(TRegistryTest, PathsAreRelativeToTheOpenKeyUnlessTheyStartWithABackslash)
 }
 
 TEST_F(TRegistryTest, ReadsWritesAndDataTypes) {
+    text::ScopedAnsiCodePage cp(text::kCodePage1252); // "\xE9" is é in Windows-1252
     TRegistry r;
     ASSERT_TRUE(r.OpenKey("\\Software\\Data", true));
     r.WriteString("Text", "caf\xE9");

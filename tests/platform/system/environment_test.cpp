@@ -1,4 +1,5 @@
 #include "platform/system/TestSystem.h"
+#include "platform/text/Encoding.h"
 #include "platform/win32/KernelApi.h"
 #include "platform/win32/SystemApi.h"
 
@@ -116,6 +117,7 @@ TEST(MachineEnvironment, ExpandEnvironmentStringsBufferRules) {
 }
 
 TEST(MachineEnvironment, AnsiCallsUseWindows1252) {
+    text::ScopedAnsiCodePage cp(text::kCodePage1252);
     TestSystem sys;
     sys.setString(HKEY_CURRENT_USER, "Environment", "Caf\xC3\xA9", "na\xC3\xAFve \xE2\x82\xAC");
     char buffer[64] = {};

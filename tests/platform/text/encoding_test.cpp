@@ -5,6 +5,7 @@
 using namespace lx::text;
 
 TEST(Encoding, AnsiRoundTripsThroughUtf8ForEveryDefinedByte) {
+    ScopedAnsiCodePage cp(kCodePage1252);
     for (int b = 1; b < 256; ++b) {
         std::string ansi(1, static_cast<char>(b));
         EXPECT_EQ(utf8ToAnsi(ansiToUtf8(ansi)), ansi) << b;
@@ -13,6 +14,7 @@ TEST(Encoding, AnsiRoundTripsThroughUtf8ForEveryDefinedByte) {
 }
 
 TEST(Encoding, CodePageMapping) {
+    ScopedAnsiCodePage cp(kCodePage1252);
     struct Case {
         const char* utf8;
         const char* ansi;
@@ -26,6 +28,38 @@ TEST(Encoding, CodePageMapping) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(utf8ToAnsi(c.utf8), c.ansi) << c.utf8;
+}
+
+// The machine's code page is UTF-8 unless it says otherwise: every script passes the ANSI calls
+// unchanged, and only malformed bytes are replaced.
+TEST(Encoding, Utf8CodePageCarriesEveryScript) {
+    ASSERT_EQ(ansiCodePage(), kCodePageUtf8);
+    struct Case {
+        const char* ansi;
+        const char* utf8;
+    } cases[] = {
+        {"Привет", "Привет"},
+        {"你好，世界", "你好，世界"},
+        {"Καλημέρα", "Καλημέρα"},
+        {"🚀 😀", "🚀 😀"},
+        {"Grüße", "Grüße"},
+        {"\xED\xA0\x80", "\xED\xA0\x80"}, // a lone surrogate, as a hive may hold it
+        {"a\xFF"
+         "b",
+         "a\xEF\xBF\xBD"
+         "b"},                    // not UTF-8
+        {"\xD0", "\xEF\xBF\xBD"}, // cut short
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ansiToUtf8(c.ansi), c.utf8) << c.ansi;
+        EXPECT_EQ(utf8ToAnsi(c.utf8), c.utf8) << c.utf8;
+        const std::u16string wide = ansiToUtf16(c.utf8);
+        EXPECT_EQ(utf16ToAnsi(wide), c.utf8) << c.utf8;
+        EXPECT_EQ(ansiSizeOfUtf16(wide), std::string(c.utf8).size()) << c.utf8;
+    }
+    ScopedAnsiCodePage cp(kCodePage1252);
+    EXPECT_EQ(utf8ToAnsi("Привет"), "??????");
+    EXPECT_EQ(ansiSizeOfUtf16(u"a\U0001F600"), 2u);
 }
 
 TEST(Encoding, Utf16KeepsLoneSurrogatesAndPairs) {

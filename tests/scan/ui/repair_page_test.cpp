@@ -149,5 +149,83 @@ TEST_F(RepairPageTest, RefusedRestorePointStopsBeforeAnyBackupOrDeletion) {
     EXPECT_EQ(page.CurrentView(), TframeScanforRegistryErrors::Page3);
 }
 
+// While the repair works on the problem list, nothing of the page may change it: Back, Start
+// Scan, section clicks, ticks and leaving are refused, every ticked value is deleted, and the
+// end state says so.
+TEST_F(RepairPageTest, NothingTouchesTheListsWhileTheRepairRuns) {
+    constexpr int kValues = 1500;
+    OnMachine([] {
+        for (int i = 0; i < kValues; ++i)
+            SetValue(HKEY_LOCAL_MACHINE, kSharedDlls, "C:\\Gone\\lib" + std::to_string(i) + ".dll",
+                     REG_DWORD, Dword(1), false);
+    });
+    auto& page = OpenScanPage();
+    TickOnly(page, {7});
+    page.StartScanClick();
+    ASSERT_TRUE(WaitIdle(page));
+    ASSERT_EQ(page.Displayed().size(), static_cast<std::size_t>(kValues));
+    TResultsView& results = *page.Results();
+    results.SetAllTicks(true);
+
+    prompts_->Press(PromptButton::Yes);
+    results.FixButton()->click();
+    ASSERT_TRUE(page.RepairRunning());
+    results.BackButton()->click();
+    results.ShowSection(0);
+    results.SetAllTicks(false);
+    page.StartScanClick();
+    page.SectionList()->setCurrentRow(2);
+    EXPECT_FALSE(page.CanLeave());
+    EXPECT_TRUE(page.RepairRunning());
+
+    TfrmFixError& dialog = *page.FixDialog();
+    ASSERT_TRUE(lx::ui::test::Pump(120000, [&] { return dialog.InEndState(); }));
+    ASSERT_TRUE(lx::ui::test::Pump(5000, [&] { return !page.RepairRunning(); }));
+    EXPECT_EQ(dialog.Title()->text(), kFixDoneText);
+    EXPECT_EQ(prompts_->MessageTexts(), std::vector<std::string>{kFixConfirmText});
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSharedDlls, 0, KEY_READ | KEY_WOW64_32KEY, &key),
+              ERROR_SUCCESS);
+    DWORD values = 0;
+    ASSERT_EQ(RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values,
+                               nullptr, nullptr, nullptr, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_EQ(values, 0u);
+    EXPECT_TRUE(page.CanLeave());
+}
+
+// A setting stored with another type than its own: Start Scan and Fix Errors show the error
+// and stop that action; the page goes on working.
+TEST_F(RepairPageTest, ASettingOfTheWrongTypeStopsOnlyThatAction) {
+    PlantLibrariesAndWinIni();
+    const char* options = "Software\\Nordavin\\Lumivex\\Options";
+    OnMachine([&] { SetValue(HKEY_CURRENT_USER, options, "EnableLogging", REG_SZ, "1"); });
+    auto& page = OpenScanPage();
+    TickOnly(page, {7, 12});
+    page.StartScanClick();
+    EXPECT_FALSE(page.ScanRunning());
+    EXPECT_EQ(page.CurrentView(), TframeScanforRegistryErrors::Page1);
+    ASSERT_EQ(prompts_->Transcript().size(), 1u);
+    EXPECT_EQ(prompts_->Transcript()[0].Message.Icon, common::PromptIcon::Error);
+
+    // Right type again: the scan runs; then the backup folder's type is wrong at Fix Errors.
+    prompts_->Clear();
+    SetValue(HKEY_CURRENT_USER, options, "EnableLogging", REG_DWORD, Dword(0));
+    page.StartScanClick();
+    ASSERT_TRUE(WaitIdle(page));
+    ASSERT_EQ(page.CurrentView(), TframeScanforRegistryErrors::Page3);
+    SetValue(HKEY_CURRENT_USER, options, "backup_folder", REG_DWORD, Dword(1));
+    page.Results()->SetAllTicks(true);
+    prompts_->Press(PromptButton::Yes);
+    page.Results()->FixButton()->click();
+    EXPECT_FALSE(page.RepairRunning());
+    const auto texts = prompts_->MessageTexts();
+    ASSERT_EQ(texts.size(), 2u); // the question, then the error
+    EXPECT_EQ(prompts_->Transcript().back().Message.Icon, common::PromptIcon::Error);
+    EXPECT_TRUE(LibraryEntryExists(true));
+    EXPECT_EQ(page.CurrentView(), TframeScanforRegistryErrors::Page3);
+}
+
 } // namespace
 } // namespace lx::scan::ui::test

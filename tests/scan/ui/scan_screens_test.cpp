@@ -9,6 +9,7 @@
 #include "scan/ui/ResultsView.h"
 #include "shell/ui/MainWindow.h"
 
+#include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
@@ -42,6 +43,11 @@ TEST_F(ScanScreensTest, TheMainJobOnTheDemoMachine) {
     session_->Main().show();
     page.SectionList()->setCurrentRow(9);
     Save("scan_selection.png");
+    // The section list's one column has its header.
+    bool header = false;
+    for (const QLabel* label : page.findChildren<QLabel*>())
+        header = header || (label->text() == "Section Name" && label->isVisible());
+    EXPECT_TRUE(header);
 
     NotifyTap tap(page);
     bool pictured = false;
@@ -64,6 +70,12 @@ TEST_F(ScanScreensTest, TheMainJobOnTheDemoMachine) {
             << kGroupItems[i].Caption;
     page.Results()->Rows()->setCurrentRow(1);
     Save("scan_results.png");
+    // No caption of the section bar is cut short, counts included.
+    QListWidget* bar = page.Results()->GroupBar();
+    for (int i = 0; i < bar->count(); ++i)
+        EXPECT_LE(bar->fontMetrics().horizontalAdvance(bar->item(i)->text()) + 12,
+                  bar->viewport()->width())
+            << bar->item(i)->text().toStdString();
 
     page.Results()->SetAllTicks(true);
     prompts_->Press(PromptButton::Yes);

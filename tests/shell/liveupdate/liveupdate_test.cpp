@@ -107,7 +107,7 @@ TEST_F(LiveUpdate, WrittenDocumentReadsBackAndKeepsWhatItDoesNotKnow) {
     document(R"(<LiveUpdate Channel="beta"><Module FileName="old.dll" Size="12"/></LiveUpdate>)");
     TNVLiveUpdateXML xml;
     xml.LastUpdate = 41263.75;
-    xml.LastStr = "Mise \xE0 jour"; // Windows-1252 text
+    xml.LastStr = "Mise \xC3\xA0 jour"; // text in the code page, UTF-8
     xml.ScheduledDays = 30;
     xml.Files[0].Checked = false;
     xml.Files.Add({"new \"quoted\" <file>.dll", "3.0", true});
@@ -122,7 +122,7 @@ TEST_F(LiveUpdate, WrittenDocumentReadsBackAndKeepsWhatItDoesNotKnow) {
 
     const TNVLiveUpdateXML again;
     EXPECT_DOUBLE_EQ(again.LastUpdate, 41263.75);
-    EXPECT_EQ(again.LastStr, "Mise \xE0 jour");
+    EXPECT_EQ(again.LastStr, "Mise \xC3\xA0 jour");
     EXPECT_EQ(again.ScheduledDays, 30);
     ASSERT_EQ(again.Files.Count(), 2u);
     EXPECT_EQ(again.Files[0].FileName, "old.dll");

@@ -7,11 +7,14 @@
 #include "shell/ui/HomePage.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/TipOfTheDay.h"
+#include "shell/ui/UserGuide.h"
 #include "ui_fixture.h"
 
 #include <QImage>
 #include <QPushButton>
 #include <QTimer>
+#include <filesystem>
+#include <fstream>
 #include <set>
 
 namespace lx::ui::test {
@@ -98,6 +101,32 @@ TEST_F(UiTest, FirstShowDrawsATipOnlyWhenTipsAreOn) {
             EXPECT_EQ(main.Home().Tip(), "marker");
         session_.reset();
     }
+}
+
+// Help opens a guide that exists: the program puts it into its folder's "Help" at start, with
+// every picture its page shows.
+TEST_F(UiTest, TheUserGuideIsInTheProgramFolderWithItsPictures) {
+    StartMain();
+    const std::string page = UserGuidePath();
+    EXPECT_EQ(page, ApplicationFile("Help\\index.htm"));
+    const auto host = MachineHostPath(page);
+    ASSERT_TRUE(host && std::filesystem::exists(*host)) << page;
+    std::ifstream in(*host);
+    const std::string html{std::istreambuf_iterator<char>(in), {}};
+    int pictures = 0;
+    for (std::size_t at = html.find("src=\""); at != std::string::npos;
+         at = html.find("src=\"", at + 1)) {
+        const std::size_t start = at + 5;
+        const std::string file = html.substr(start, html.find('"', start) - start);
+        ++pictures;
+        EXPECT_TRUE(std::filesystem::exists(host->parent_path() / file)) << file;
+    }
+    EXPECT_GE(pictures, 6);
+    // A guide changed on disk is put right at the next start.
+    std::ofstream(*host, std::ios::trunc) << "damaged";
+    ASSERT_TRUE(InstallUserGuide());
+    std::ifstream again(*host);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}), html);
 }
 
 // The pictures anyone can look at: <build>/screenshots/home.png and about.png.

@@ -128,10 +128,10 @@ TEST(ConfigFileText, LinesEndAtCrLfLfOrCr) {
         {"a\n\r\nb", L{"a", "", "b"}},
         {"a\r\n\r\n", L{"a", ""}},
         {"\n\rx", L{"", "", "x"}},
-        // Unicode files marked as such come out in the single-byte code page.
+        // Unicode files marked as such come out in the code page (UTF-8).
         {"\xEF\xBB\xBF"
          "caf\xC3\xA9\r\nx",
-         L{"caf\xE9", "x"}},
+         L{"caf\xC3\xA9", "x"}},
         {std::string("\xFF\xFE"
                      "a\0=\0\r\0\n\0b\0",
                      12),

@@ -1,12 +1,21 @@
 #include "platform/machine/HiveFileHeader.h"
 
-#include <fstream>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace lx::platform {
 
 namespace {
 
-std::string unescapeBackslashes(const std::string& s) {
+// The header is a few short lines; no more than this is read before the format is known (a
+// file that is a link to an endless device must not be read whole).
+constexpr std::size_t kHeaderBytes = 64 * 1024;
+
+std::string unescapeBackslashes(std::string_view s) {
     std::string out;
     for (size_t i = 0; i < s.size(); ++i) {
         if (s[i] == '\\' && i + 1 < s.size() && s[i + 1] == '\\')
@@ -16,30 +25,66 @@ std::string unescapeBackslashes(const std::string& s) {
     return out;
 }
 
+// The first bytes of a regular file; null with `error` for anything else.
+std::optional<std::string> readStart(const std::filesystem::path& file, std::string& error) {
+    // Non-blocking: opening a FIFO must not wait for a writer.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = file.string() + ": cannot be read (" + std::strerror(errno) + ")";
+        return std::nullopt;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        error = file.string() + ": not a regular file";
+        return std::nullopt;
+    }
+    std::string bytes(kHeaderBytes, '\0');
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    bytes.resize(got);
+    return bytes;
+}
+
 } // namespace
 
 std::optional<HiveHeader> readHiveFileHeader(const std::filesystem::path& file,
                                              std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file.string() + ": cannot be read";
+    std::optional<std::string> start = readStart(file, error);
+    if (!start)
         return std::nullopt;
-    }
-    std::string line;
-    if (!std::getline(in, line) || line.rfind("WINE REGISTRY Version 2", 0) != 0) {
+    std::string_view rest = *start;
+    auto nextLine = [&rest](std::string_view& line) {
+        if (rest.empty())
+            return false;
+        const std::size_t end = rest.find('\n');
+        line = rest.substr(0, end);
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        return true;
+    };
+    std::string_view line;
+    if (!nextLine(line) || !line.starts_with("WINE REGISTRY Version 2")) {
         error = file.string() + ":1: not a registry file (no \"WINE REGISTRY Version 2\" header)";
         return std::nullopt;
     }
     HiveHeader header;
-    const std::string relative = ";; All keys relative to ";
+    constexpr std::string_view relative = ";; All keys relative to ";
     // The header ends where the first key starts.
-    for (int n = 0; n < 16 && std::getline(in, line) && (line.empty() || line[0] != '['); ++n) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.rfind(relative, 0) == 0)
+    for (int n = 0; n < 16 && nextLine(line) && (line.empty() || line[0] != '['); ++n) {
+        if (line.starts_with(relative))
             header.relativeTo = unescapeBackslashes(line.substr(relative.size()));
-        else if (line.rfind("#arch=", 0) == 0)
-            header.arch = line.substr(6);
+        else if (line.starts_with("#arch="))
+            header.arch = std::string(line.substr(6));
     }
     return header;
 }

@@ -96,6 +96,9 @@ public:
     std::int64_t ProcessedBytes() const { return processed_; }
     int FilesDone() const { return filesDone_; }
     const std::string& CurrentFile() const { return currentFile_; }
+    // Entries of the last restore that lead outside the machine's folder: not written, and
+    // the restore counts as failed.
+    const std::vector<std::string>& RefusedFiles() const { return refused_; }
 
 private:
     struct WriteState;
@@ -131,6 +134,7 @@ private:
     MemoryStream memory_;
 
     int error_ = 0;
+    std::vector<std::string> refused_;
     bool continue_ = true;
     std::int64_t total_ = 0;
     std::int64_t processed_ = 0;

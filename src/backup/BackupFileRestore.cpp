@@ -1,9 +1,11 @@
 // TNVLXBackupFile::Restore: reading the archive back, entry by entry.
 
+#include "Common/PromptService.h"
 #include "backup/ArchiveBlockCodec.h"
 #include "backup/ArchiveIo.h"
 #include "backup/BackupFile.h"
 #include "backup/DosFileDate.h"
+#include "backup/MachineBounds.h"
 #include "backup/TempFileGuard.h"
 #include "backup/WinFileStream.h"
 #include "backup/WinPathText.h"
@@ -67,6 +69,7 @@ bool TNVLXBackupFile::Restore(const std::string& archiveName,
     total_ = processed_ = 0;
     filesDone_ = 0;
     currentFile_.clear();
+    refused_.clear();
 
     ReadState r;
     r.archiveName = archiveName;
@@ -103,7 +106,7 @@ bool TNVLXBackupFile::Restore(const std::string& archiveName,
         OnProgress(*this, currentFile_, 100, ignored);
     }
     reportError();
-    return error_ == 0 && continue_;
+    return error_ == 0 && continue_ && refused_.empty();
 }
 
 bool TNVLXBackupFile::restoreEntries(ReadState& r) {
@@ -180,6 +183,10 @@ bool TNVLXBackupFile::restoreEntry(ReadState& r, const std::string& name, std::i
     }
     const std::string destination = destinationFor(name, r.folder);
     currentFile_ = destination;
+    if (!IsInsideMachine(destination)) {
+        refused_.push_back(destination);
+        return readSegment(r, nullptr);
+    }
     bool doRestore = shouldRestore(destination, date);
     if (OnRestoreFile)
         OnRestoreFile(*this, destination, date, doRestore);
@@ -233,6 +240,9 @@ bool TNVLXBackupFile::continueOnNextDisk(ReadState& r, const std::string& record
     do {
         if (!askForDisk(std::stoi(digits))) {
             continue_ = false;
+            if (!isFile(next))
+                common::ShowMessageBox("The archive's next part " + next + " is missing.", "",
+                                       common::PromptIcon::Error);
             return false;
         }
     } while (!isFile(next));

@@ -8,9 +8,12 @@
 #include "cli/ScanCommand.h"
 #include "platform/demo/DemoMachine.h"
 #include "platform/machine/Machine.h"
+#include "platform/machine/WineServer.h"
+#include "platform/text/Encoding.h"
 
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <unistd.h>
 
@@ -19,10 +22,11 @@ namespace lx::cli {
 namespace {
 
 constexpr const char* kUsage =
-    R"(usage: lumivex-cli [--machine DIR] COMMAND ...
+    R"(usage: lumivex-cli [--machine DIR] [--wait-for-wine] COMMAND ...
 
 Works on a machine: a Wine prefix or a Lumivex demo machine. Without --machine the demo machine
-in ~/.local/share/lumivex/demo is used (made on first use).
+in ~/.local/share/lumivex/demo is used (made on first use). A prefix Wine is using opens
+read-only; --wait-for-wine waits until its Wine programs have ended, then goes on.
 
 commands:
   machine create DIR [--arch win64|win32] [--seed N] [--scale N] [--force]
@@ -46,32 +50,78 @@ commands:
                               as Windows' reg.exe does them
 )";
 
+// The machine a command works on, for a flush when the process is interrupted.
+std::mutex openMachineMutex;
+platform::Machine* openMachinePtr = nullptr;
+
+// Closes the machine (writing what it holds) after taking it from the interrupt's reach.
+struct MachineCloser {
+    void operator()(platform::Machine* machine) const {
+        {
+            std::lock_guard lock(openMachineMutex);
+            if (openMachinePtr == machine)
+                openMachinePtr = nullptr;
+        }
+        delete machine;
+    }
+};
+using OpenMachine = std::unique_ptr<platform::Machine, MachineCloser>;
+
+// True for the commands that change the machine: they hold its write lock from loading the
+// hives to writing them, so two of them never lose each other's changes.
+bool changesMachine(const std::string& command, const std::vector<std::string>& rest) {
+    const std::string action = rest.empty() ? std::string() : text::asciiLower(rest[0]);
+    if (command == "reg")
+        return action != "query" && action != "export";
+    if (command == "backup" || command == "restore-point")
+        return action != "list";
+    return command == "fix";
+}
+
 // Opens the machine for a command; prints why not and returns null on failure.
-std::unique_ptr<platform::Machine> openMachine(const std::optional<std::string>& dir, Console& io) {
+OpenMachine openMachine(const std::optional<std::string>& dir, Console& io, bool forChange,
+                        bool waitForWine) {
     std::filesystem::path path =
         dir ? std::filesystem::path(*dir) : platform::demo::defaultDemoFolder();
     if (!dir && !platform::Machine::isMachine(path)) {
         if (int rc = createDefaultDemoMachine(path, io); rc != 0)
             return nullptr;
     }
+    if (waitForWine)
+        platform::waitForWineServer(path, [&] {
+            io.err << "lumivex-cli: Wine is using " << path.string()
+                   << "; waiting until its programs have ended\n";
+        });
     std::string error;
-    auto machine = platform::Machine::open(path, platform::MachineOptions{}, error);
+    platform::MachineOptions options;
+    options.holdWriteLock = forChange;
+    OpenMachine machine(platform::Machine::open(path, options, error).release());
     if (!machine) {
         io.err << "lumivex-cli: " << error << '\n';
         return nullptr;
     }
     for (const std::string& message : machine->messages())
         io.err << "lumivex-cli: " << message << '\n';
+    std::lock_guard lock(openMachineMutex);
+    openMachinePtr = machine.get();
     return machine;
 }
 
 } // namespace
 
+bool flushOpenMachine() {
+    std::lock_guard lock(openMachineMutex);
+    return !openMachinePtr || openMachinePtr->flush();
+}
+
 int runCli(const std::vector<std::string>& args, Console& io) {
     std::optional<std::string> machineDir;
+    bool waitForWine = false;
     size_t i = 0;
     for (; i < args.size(); ++i) {
-        if (args[i] == "--machine" && i + 1 < args.size()) {
+        if (args[i] == "--wait-for-wine") {
+            waitForWine = true;
+        } else if (args[i] == "--machine" && i + 1 < args.size()) {
             machineDir = args[++i];
         } else if (args[i].rfind("--machine=", 0) == 0) {
             machineDir = args[i].substr(10);
@@ -95,7 +145,7 @@ int runCli(const std::vector<std::string>& args, Console& io) {
         options.progressLine = ::isatty(2) != 0;
         if (!parseScanOptions(rest, options, io))
             return 2;
-        auto machine = openMachine(machineDir, io);
+        auto machine = openMachine(machineDir, io, false, waitForWine);
         if (!machine)
             return 2;
         return runScan(options, io);
@@ -107,9 +157,16 @@ int runCli(const std::vector<std::string>& args, Console& io) {
                     : command == "restore-point" ? &runRestorePoint
                                                  : nullptr;
     if (runner) {
-        auto machine = openMachine(machineDir, io);
+        const bool forChange = changesMachine(command, rest);
+        auto machine = openMachine(machineDir, io, forChange, waitForWine);
         if (!machine)
             return 2;
+        if (command == "fix" && machine->readOnly()) {
+            // Checked before the scan: a fix that cannot delete must not make restore points
+            // and backups either.
+            io.err << "lumivex-cli: fix: the machine cannot be changed; nothing was done\n";
+            return 1;
+        }
         int rc = runner(rest, io);
         if (!machine->flush()) {
             for (const std::string& message : machine->messages())

@@ -5,6 +5,7 @@
 #include "cli/ScanCommand.h"
 #include "platform/text/Encoding.h"
 #include "platform/win32/FileApi.h"
+#include "platform/win32/RegistryApi.h"
 #include "scan/Repair.h"
 
 #include <memory>
@@ -86,15 +87,24 @@ int runFix(const std::vector<std::string>& args, Console& io) {
 
     using scan::TRepairOutcome;
     switch (outcome) {
-    case TRepairOutcome::Started:
+    case TRepairOutcome::Started: {
         for (const std::string& path : {repair.RegistryBackupPath(), repair.ArchivePath()})
             if (PathFileExistsA(path.c_str()))
                 io.out << "Backup: " << text::ansiToUtf8(path) << '\n';
-        io.out << "Restore point: " << (repair.RestorePointCreated() ? "created" : "none") << '\n'
-               << "Fixed " << registryProblems
-               << (registryProblems == 1 ? " registry problem" : " registry problems")
-               << "; configuration files were backed up only\n";
-        return 0;
+        io.out << "Restore point: " << (repair.RestorePointCreated() ? "created" : "none") << '\n';
+        // The count is of what is gone, and only once it is on disk.
+        if (RegFlushKey(HKEY_LOCAL_MACHINE) != ERROR_SUCCESS) {
+            io.err << "lumivex-cli: fix: the deletions could not be written to the registry "
+                      "files\n";
+            return 1;
+        }
+        const int fixed = repair.Repaired();
+        io.out << "Fixed " << fixed << (fixed == 1 ? " registry problem" : " registry problems");
+        if (static_cast<std::size_t>(fixed) < registryProblems)
+            io.out << " of " << registryProblems;
+        io.out << "; configuration files were backed up only\n";
+        return static_cast<std::size_t>(fixed) < registryProblems ? 1 : 0;
+    }
     case TRepairOutcome::NothingToBackUp:
         return 0;
     case TRepairOutcome::Declined:

@@ -63,6 +63,15 @@ bool RestoreBackupFile(const std::string& windowsPath) {
             backup::TNVLXBackupFile archive;
             archive.SetRestoreFullPath(true);
             restored = archive.Restore(windowsPath);
+            if (!archive.RefusedFiles().empty()) {
+                std::string list;
+                for (const std::string& file : archive.RefusedFiles())
+                    list += "\n" + file;
+                common::ShowMessageBox("These files lie outside the machine and were not "
+                                       "restored:" +
+                                           list,
+                                       caption, common::PromptIcon::Error);
+            }
         } catch (const backup::EBackupFileError& e) {
             common::ShowMessageBox(e.what(), caption, common::PromptIcon::Error);
             return false;

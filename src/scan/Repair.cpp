@@ -120,6 +120,7 @@ TRepairOutcome TNVLXRepair::FixErrors() {
     }
 
     running_ = true;
+    repaired_ = 0;
     worker_ = std::thread([this] {
         try {
             body();
@@ -204,8 +205,9 @@ void TNVLXRepair::body() {
                 if (progress)
                     progress->SetSectionPosition(static_cast<int>(p));
             });
-            if (!problem.Skip && problem.Kind != common::kProblemConfigLine)
-                RepairProblem(problem, stats);
+            if (!problem.Skip && problem.Kind != common::kProblemConfigLine &&
+                RepairProblem(problem, stats))
+                ++repaired_;
         }
     }
     finish(problems, progress);

@@ -67,6 +67,8 @@ public:
     const std::string& ArchivePath() const { return archivePath_; }
     // Whether the last attempt got a restore point.
     bool RestorePointCreated() const { return restorePoint_; }
+    // Registry problems the last repair really removed (read after Wait).
+    int Repaired() const { return repaired_; }
 
 private:
     bool createRestorePoint();
@@ -81,6 +83,7 @@ private:
     std::string archivePath_;
     bool restorePoint_ = false;
     std::atomic<bool> running_{false};
+    std::atomic<int> repaired_{0};
     std::thread worker_;
 };
 

@@ -1,6 +1,7 @@
 // Several writers on one machine, interrupted writes and writes that cannot happen: what the
 // command line reports must be what is on disk.
 
+#include "../platform/machine/FakeWineServer.h"
 #include "cli/Cli.h"
 #include "cli/ConsolePrompts.h"
 #include "platform/demo/DemoMachine.h"
@@ -172,6 +173,24 @@ TEST_F(MachineWriters, ALockHeldByAnotherProcessMakesAChangeWaitNotFail) {
     EXPECT_EQ(r.rc, 0) << r.err;
     EXPECT_GE(waited, std::chrono::milliseconds(150));
     EXPECT_NE(queryOut("HKCU\\Software\\After").find("    a    REG_SZ    b"), std::string::npos);
+}
+
+TEST_F(MachineWriters, WaitForWineWaitsUntilThePrefixIsFreeThenChangesIt) {
+    {
+        lx::test::FakeWineServer wine(dir_);
+        const Outcome refused =
+            run({"reg", "add", "HKCU\\Software\\Busy", "/v", "a", "/d", "b", "/f"});
+        EXPECT_NE(refused.rc, 0);
+        EXPECT_NE(refused.err.find("Wine server"), std::string::npos) << refused.err;
+    }
+    lx::test::FakeWineServer wine(dir_, std::chrono::milliseconds(400));
+    const auto start = std::chrono::steady_clock::now();
+    const Outcome r =
+        run({"--wait-for-wine", "reg", "add", "HKCU\\Software\\Free", "/v", "a", "/d", "b", "/f"});
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+    EXPECT_EQ(r.rc, 0) << r.err;
+    EXPECT_NE(r.err.find("waiting"), std::string::npos) << r.err;
+    EXPECT_NE(queryOut("HKCU\\Software\\Free").find("    a    REG_SZ    b"), std::string::npos);
 }
 
 TEST_F(MachineWriters, DeletingAKeyNeverFollowsALinkAndIsWholeOrNothing) {

@@ -12,6 +12,7 @@
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/QtNotifyDispatcher.h"
 #include "shell/ui/Splash.h"
+#include "shell/ui/WineBar.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -111,6 +112,7 @@ std::unique_ptr<LumivexSession> LumivexSession::Start(const StartOptions& option
         QApplication::setApplicationName("Lumivex");
         QApplication::setApplicationDisplayName("Lumivex");
         session->main_ = std::make_unique<TfrmMain>(std::move(services));
+        session->main_->ShowMachineBar(new WineBar(*session->machine_));
         // The file-properties dialog of the startup manager comes with that page.
     }
     exitCode = 0;

@@ -2,13 +2,12 @@
 // notices Wine starting, refuses files that are not hives and keys nested too deep, saves no
 // value it made up, and clears what a killed process of ours left.
 
+#include "FakeWineServer.h"
 #include "platform/hive/HiveSaveHook.h"
 #include "platform/machine/Machine.h"
 #include "platform/text/Encoding.h"
 
 #include <chrono>
-#include <cstdio>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -85,42 +84,7 @@ protected:
         return m;
     }
 
-    // A stand-in for a running Wine server on this prefix: a child holding its lock file.
-    pid_t startWineServer() {
-        struct stat st {};
-        EXPECT_EQ(::stat(dir_.c_str(), &st), 0);
-        char serverDir[64];
-        std::snprintf(serverDir, sizeof serverDir, "server-%llx-%llx",
-                      static_cast<unsigned long long>(st.st_dev),
-                      static_cast<unsigned long long>(st.st_ino));
-        wineTmp_ = fs::path("/tmp") / ("lumivex-guard-wine-" + std::to_string(::getpid()));
-        fs::create_directories(wineTmp_ / serverDir);
-        spit(dir_ / "wineserver", wineTmp_.filename().string());
-        int ready[2];
-        EXPECT_EQ(::pipe(ready), 0);
-        const pid_t child = ::fork();
-        if (child == 0) {
-            int fd = ::open((wineTmp_ / serverDir / "lock").c_str(), O_RDWR | O_CREAT, 0600);
-            struct flock fl {};
-            fl.l_type = F_WRLCK;
-            fl.l_whence = SEEK_SET;
-            ::fcntl(fd, F_SETLK, &fl);
-            (void)!::write(ready[1], "x", 1);
-            ::sleep(30);
-            ::_exit(0);
-        }
-        char c;
-        EXPECT_EQ(::read(ready[0], &c, 1), 1);
-        return child;
-    }
-    void stopWineServer(pid_t child) {
-        ::kill(child, SIGKILL);
-        ::waitpid(child, nullptr, 0);
-        fs::remove_all(wineTmp_);
-    }
-
     fs::path dir_;
-    fs::path wineTmp_;
 };
 
 TEST_F(MachineGuard, AHiveAnotherProgramReplacesDuringOurWriteIsKept) {
@@ -150,11 +114,15 @@ TEST_F(MachineGuard, WineStartingAfterTheMachineOpenedStopsTheNextChange) {
     auto m = open();
     ASSERT_FALSE(m->readOnly());
     ASSERT_EQ(put(*m, HKEY_CURRENT_USER, "Software\\Before", "v"), ERROR_SUCCESS);
-    const pid_t server = startWineServer();
+    lx::test::FakeWineServer wine(dir_);
     EXPECT_EQ(put(*m, HKEY_CURRENT_USER, "Software\\During", "v"), ERROR_ACCESS_DENIED);
     EXPECT_TRUE(m->readOnly());
     EXPECT_TRUE(mentions(*m, "Wine server")) << testing::PrintToString(m->messages());
-    stopWineServer(server);
+    // Once Wine has ended the machine reads what it wrote and takes changes again.
+    EXPECT_FALSE(m->resumeAfterWine());
+    wine.Stop();
+    EXPECT_TRUE(m->resumeAfterWine());
+    EXPECT_EQ(put(*m, HKEY_CURRENT_USER, "Software\\After", "v"), ERROR_SUCCESS);
 }
 
 TEST_F(MachineGuard, HiveFilesThatAreNoRegularFilesAreRefusedAtOnce) {

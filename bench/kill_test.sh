@@ -32,12 +32,14 @@ ms() { date +%s%3N; }
 t0=$(ms); "$cli" --machine "$machine" reg add 'HKCU\Software\KillTest' /v probe /d 0 /f >/dev/null; t1=$(ms)
 "$cli" --machine "$machine" restore-point create probe >/dev/null; t2=$(ms)
 "$cli" --machine "$machine" scan --no-pause >/dev/null 2>&1 || true; t3=$(ms)
-declare -A span=([add]=$((t1 - t0)) [point]=$((t2 - t1)) [fix]=$((2 * (t3 - t2))))
+declare -A span=([add]=$((3 * (t1 - t0))) [point]=$((3 * (t2 - t1) / 2)) [fix]=$((2 * (t3 - t2))))
 echo "runs without a kill: reg add ${span[add]} ms, restore-point create ${span[point]} ms, scan $((t3 - t2)) ms"
 
 declare -A killed=() finished=()
 failures=0
 acked=0
+left_tmp=0
+left_partial=0
 for i in $(seq 1 "$kills"); do
     kind=$(shuf -n1 -e add add point fix)
     case $kind in
@@ -59,6 +61,21 @@ for i in $(seq 1 "$kills"); do
         killed[$kind]=$((${killed[$kind]:-0} + 1))
     else
         finished[$kind]=$((${finished[$kind]:-0} + 1))
+    fi
+    left_tmp=$((left_tmp + $(find "$machine" -maxdepth 1 -name '.*.reg.*.tmp' | wc -l)))
+    left_partial=$((left_partial + $(find "$machine/.lumivex/restore" -maxdepth 1 -name '.partial-*' 2>/dev/null | wc -l)))
+    if [ "$kind" = fix ]; then
+        # The registry backups bring the deleted entries back, so later fixes have work again;
+        # a backup a kill cut short came before any deletion and may fail to restore.
+        "$cli" --machine "$machine" backup list 2>/dev/null | cut -f1 | grep -i '\.bck$' |
+            while read -r file; do
+                if "$cli" --machine "$machine" backup restore "$file" >/dev/null 2>&1; then
+                    echo restored >>"$work/restores"
+                else
+                    echo failed >>"$work/restores"
+                    "$cli" --machine "$machine" backup delete "$file" >/dev/null 2>&1 || true
+                fi
+            done || true
     fi
     if [ "$kind" = add ] && grep -q "completed successfully" "$work/out"; then
         echo "v$i" >>"$work/acked"
@@ -90,6 +107,9 @@ for kind in add point fix; do
 done
 echo "reg add acknowledged: $acked (all checked after every later kill)"
 echo "restore points listed: $points"
+count() { awk -v w="$1" '$0 == w {n++} END {print n + 0}' "$work/restores" 2>/dev/null || echo 0; }
+echo "registry backups restored after fix runs: $(count restored), not restorable (cut short): $(count failed)"
+echo "left by the kills, removed by the next open: temporary hive files $left_tmp, partial restore points $left_partial"
 echo "left behind after the last open: temporary hive files $leftovers, partial restore points $partial"
 echo "failed checks: $failures"
 [ "$failures" -eq 0 ]

@@ -107,6 +107,7 @@ int runFix(const std::vector<std::string>& args, Console& io) {
     }
     case TRepairOutcome::NothingToBackUp:
         return 0;
+    case TRepairOutcome::ReadOnly:
     case TRepairOutcome::Declined:
     case TRepairOutcome::RestorePointDeclined:
         io.err << "lumivex-cli: fix: nothing was changed\n";

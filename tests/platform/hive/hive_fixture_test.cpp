@@ -9,9 +9,8 @@ namespace {
 
 using namespace testing;
 
-// Beside this source, whatever folder the build names for test data.
-const std::filesystem::path kFixture =
-    std::filesystem::path(__FILE__).parent_path() / "data" / "features.reg";
+// In the test data folder beside this source, as the build names it.
+const std::filesystem::path kFixture = std::filesystem::path(LUMIVEX_TEST_DATA) / "features.reg";
 
 // Times in the fixture: T is the base, A_b one second later.
 constexpr FileTime kT = 0x1da498aed969687ULL;

@@ -194,7 +194,8 @@ TEST_F(MachineGuard, AWinePrefixsStoredHiveListKeyIsSavedWithoutOurValues) {
     ASSERT_EQ(put(*m, HKEY_LOCAL_MACHINE, "Software\\Changed", "v"), ERROR_SUCCESS);
     ASSERT_TRUE(m->flush());
     const std::string saved = slurp(dir_ / "system.reg");
-    EXPECT_NE(saved.find("[System\\\\CurrentControlSet\\\\Control\\\\hivelist]"),
+    // The key as the file had it, time included; none of our values.
+    EXPECT_NE(saved.find("[System\\\\CurrentControlSet\\\\Control\\\\hivelist] 1700000000\n"),
               std::string::npos);
     EXPECT_EQ(saved.find("REGISTRY\\\\USER"), std::string::npos) << saved;
 }

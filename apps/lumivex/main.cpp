@@ -15,9 +15,31 @@
 #include "shell/ui/QtPromptService.h"
 
 #include <QApplication>
+#include <cstdlib>
 #include <iostream>
 
+namespace {
+
+// Without a display Qt ends the process with a message about platform plugins; a user on a
+// server or a plain console is told what works instead.
+bool displayFound() {
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* value = std::getenv(name); value && *value)
+            return true;
+    return false;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    if (!displayFound()) {
+        std::cerr << "lumivex: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
+                     "Work without a window with lumivex-cli (lumivex-cli --help: scan, fix, "
+                     "reg, backup, restore-point),\n"
+                     "or picture a page without a display: QT_QPA_PLATFORM=offscreen lumivex "
+                     "--screenshot FILE [--page N]\n";
+        return 1;
+    }
     // Qt's dialogs need the application object before the first message box.
     QApplication app(argc, argv);
     QApplication::setWindowIcon(lx::ui::AppIcon());

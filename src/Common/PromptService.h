@@ -29,6 +29,9 @@ struct MessageRequest {
     PromptIcon Icon = PromptIcon::None;
     PromptButtons Buttons = PromptButtons::Ok;
     PromptButton DefaultButton = PromptButton::None; // None: the first button of the set
+    // The user must do something by hand before answering (insert a disk): a service with no
+    // person to do it (a command line told to say yes) answers Cancel or No.
+    bool NeedsHand = false;
 };
 
 struct InputRequest {

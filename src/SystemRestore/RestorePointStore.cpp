@@ -1,12 +1,17 @@
 #include "SystemRestore/RestorePointStore.h"
 
 #include "platform/hive/HiveText.h"
+#include "platform/machine/LeftoverFiles.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <fstream>
 #include <mutex>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace lx::systemrestore {
 
@@ -87,7 +92,14 @@ std::int64_t RestorePointStore::nextSequence() {
             last = std::max(last, *n);
     }
     const std::int64_t next = last + 1;
-    std::ofstream(folder() / kLastSequenceFile, std::ios::trunc) << next << "\n";
+    // Replaced whole, so a reader in another process never sees it empty.
+    fs::path temp = folder() / (std::string(platform::kPartialRestorePointPrefix) +
+                                std::to_string(::getpid()) + "-" + kLastSequenceFile);
+    {
+        std::ofstream out(temp, std::ios::trunc);
+        out << next << "\n";
+    }
+    fs::rename(temp, folder() / kLastSequenceFile, ec);
     return next;
 }
 
@@ -107,11 +119,18 @@ LONG RestorePointStore::begin(const std::string& description, int type, std::int
     fs::create_directories(folder(), ec);
     if (ec)
         return ERROR_ACCESS_DENIED;
-    const std::int64_t seq = nextSequence();
-    const fs::path dir = pointFolder(seq);
-    fs::create_directory(dir, ec);
-    if (ec)
-        return ERROR_ACCESS_DENIED;
+    // The point is made in a folder of this process's own and gets its number only when whole:
+    // another process making a point at the same time never shares a folder with this one.
+    static std::atomic<unsigned> counter{0};
+    fs::path dir;
+    for (;;) {
+        dir = folder() / (std::string(platform::kPartialRestorePointPrefix) +
+                          std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        if (::mkdir(dir.c_str(), 0755) == 0)
+            break;
+        if (errno != EEXIST)
+            return ERROR_ACCESS_DENIED;
+    }
     auto fail = [&dir] {
         std::error_code ignored;
         fs::remove_all(dir, ignored);
@@ -139,15 +158,30 @@ LONG RestorePointStore::begin(const std::string& description, int type, std::int
     }
 
     RestorePointRecord record;
-    record.sequence = seq;
     record.description = description;
     record.type = type;
     record.eventType = kBeginSystemChange;
     record.creationTime = wmiTimeNow();
-    if (!writeRestorePointRecord(dir / kPointFile, record))
-        return fail();
-    sequence = seq;
-    return ERROR_SUCCESS;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const std::int64_t seq = nextSequence();
+        record.sequence = seq;
+        if (!writeRestorePointRecord(dir / kPointFile, record))
+            return fail();
+        // Making the numbered folder claims the number; the whole point then replaces it.
+        const fs::path claimed = pointFolder(seq);
+        if (::mkdir(claimed.c_str(), 0755) != 0) {
+            if (errno == EEXIST)
+                continue;
+            return fail();
+        }
+        if (::rename(dir.c_str(), claimed.c_str()) != 0) {
+            ::rmdir(claimed.c_str());
+            return fail();
+        }
+        sequence = seq;
+        return ERROR_SUCCESS;
+    }
+    return fail();
 }
 
 LONG RestorePointStore::end(std::int64_t sequence) {

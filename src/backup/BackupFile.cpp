@@ -131,8 +131,12 @@ bool TNVLXBackupFile::askForDisk(int disk) {
     }
     char text[96];
     std::snprintf(text, sizeof text, "Please insert disk %d and click OK to continue.", disk);
-    return common::ShowMessageBox(text, "", common::PromptIcon::Information,
-                                  common::PromptButtons::OkCancel) == common::PromptButton::Ok;
+    common::MessageRequest request;
+    request.Text = text;
+    request.Icon = common::PromptIcon::Information;
+    request.Buttons = common::PromptButtons::OkCancel;
+    request.NeedsHand = true;
+    return common::Prompts()->ShowMessage(request) == common::PromptButton::Ok;
 }
 
 bool TNVLXBackupFile::Backup(const std::vector<std::string>& files,

@@ -100,6 +100,9 @@ public:
     const std::string& CurrentFile() const { return currentFile_; }
     // Destinations of the last Restore that were to be written and could not be.
     const std::vector<std::string>& NotRestored() const { return notRestored_; }
+    // Entries of the last restore that lead outside the machine's folder: not written, and
+    // the restore counts as failed.
+    const std::vector<std::string>& RefusedFiles() const { return refused_; }
 
 private:
     struct WriteState;
@@ -135,6 +138,7 @@ private:
     MemoryStream memory_;
 
     int error_ = 0;
+    std::vector<std::string> refused_;
     bool continue_ = true;
     std::int64_t total_ = 0;
     std::int64_t processed_ = 0;

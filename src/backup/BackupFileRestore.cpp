@@ -1,9 +1,11 @@
 // TNVLXBackupFile::Restore: reading the archive back, entry by entry.
 
+#include "Common/PromptService.h"
 #include "backup/ArchiveBlockCodec.h"
 #include "backup/ArchiveIo.h"
 #include "backup/BackupFile.h"
 #include "backup/DosFileDate.h"
+#include "backup/MachineBounds.h"
 #include "backup/TempFileGuard.h"
 #include "backup/WinFileStream.h"
 #include "backup/WinPathText.h"
@@ -68,6 +70,7 @@ bool TNVLXBackupFile::Restore(const std::string& archiveName,
     filesDone_ = 0;
     currentFile_.clear();
     notRestored_.clear();
+    refused_.clear();
 
     ReadState r;
     r.archiveName = archiveName;
@@ -104,7 +107,7 @@ bool TNVLXBackupFile::Restore(const std::string& archiveName,
         OnProgress(*this, currentFile_, 100, ignored);
     }
     reportError();
-    return error_ == 0 && continue_ && notRestored_.empty();
+    return error_ == 0 && continue_ && notRestored_.empty() && refused_.empty();
 }
 
 bool TNVLXBackupFile::restoreEntries(ReadState& r) {
@@ -181,6 +184,10 @@ bool TNVLXBackupFile::restoreEntry(ReadState& r, const std::string& name, std::i
     }
     const std::string destination = destinationFor(name, r.folder);
     currentFile_ = destination;
+    if (!IsInsideMachine(destination)) {
+        refused_.push_back(destination);
+        return readSegment(r, nullptr);
+    }
     bool doRestore = shouldRestore(destination, date);
     if (OnRestoreFile)
         OnRestoreFile(*this, destination, date, doRestore);
@@ -237,6 +244,9 @@ bool TNVLXBackupFile::continueOnNextDisk(ReadState& r, const std::string& record
     do {
         if (!askForDisk(std::stoi(digits))) {
             continue_ = false;
+            if (!isFile(next))
+                common::ShowMessageBox("The archive's next part " + next + " is missing.", "",
+                                       common::PromptIcon::Error);
             return false;
         }
     } while (!isFile(next));

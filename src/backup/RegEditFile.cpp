@@ -83,7 +83,47 @@ public:
     Exporter(Registry& registry, bool view64)
         : reg_(registry), access_(KEY_READ | (view64 ? KEY_WOW64_64KEY : 0)) {}
 
-    LONG tree(HKEY key, const std::string& path, std::string& out) {
+    // The key and its sub-tree, depth first, without recursion: keys may nest deeper than a
+    // stack allows. `top` stays open.
+    LONG tree(HKEY top, const std::string& topPath, std::string& out) {
+        std::vector<Frame> frames;
+        LONG rc = enter(top, topPath, out, frames);
+        while (rc == ERROR_SUCCESS && !frames.empty()) {
+            Frame& frame = frames.back();
+            if (frame.next == frame.names.size()) {
+                if (frames.size() > 1)
+                    reg_.closeKey(frame.key);
+                frames.pop_back();
+                continue;
+            }
+            const std::string& name = frame.names[frame.next++];
+            // A key line cannot hold a line break.
+            if (name.find_first_of("\r\n") != std::string::npos)
+                continue;
+            HKEY child = nullptr;
+            if (reg_.openKey(frame.key, name, 0, access_, &child) != ERROR_SUCCESS)
+                continue;
+            rc = enter(child, frame.path + "\\" + name, out, frames);
+            if (rc != ERROR_SUCCESS)
+                reg_.closeKey(child);
+        }
+        for (std::size_t i = 1; i < frames.size(); ++i)
+            reg_.closeKey(frames[i].key);
+        return rc;
+    }
+
+    REGSAM access() const { return access_; }
+
+private:
+    struct Frame {
+        HKEY key;
+        std::string path;
+        std::vector<std::string> names;
+        std::size_t next = 0;
+    };
+
+    // Writes the key's line and values and pushes its frame with the sub-key names.
+    LONG enter(HKEY key, std::string path, std::string& out, std::vector<Frame>& frames) {
         out += '[';
         out += path;
         out += "]\r\n";
@@ -98,7 +138,6 @@ public:
                 return rc;
         }
         out += "\r\n";
-
         std::vector<std::string> names;
         for (DWORD i = 0;; ++i) {
             const LONG rc = reg_.enumKey(key, i, [&](std::string_view name, const RegKey&) {
@@ -110,26 +149,29 @@ public:
             if (rc != ERROR_SUCCESS)
                 return rc;
         }
-        for (const std::string& name : names) {
-            // A key line cannot hold a line break.
-            if (name.find_first_of("\r\n") != std::string::npos)
-                continue;
-            HKEY child = nullptr;
-            if (reg_.openKey(key, name, 0, access_, &child) != ERROR_SUCCESS)
-                continue;
-            const LONG rc = tree(child, path + "\\" + name, out);
-            reg_.closeKey(child);
-            if (rc != ERROR_SUCCESS)
-                return rc;
-        }
+        frames.push_back({key, std::move(path), std::move(names)});
         return ERROR_SUCCESS;
     }
 
-    REGSAM access() const { return access_; }
-
-private:
     Registry& reg_;
     REGSAM access_;
+};
+
+// Reads the text without writing: fails on the first key line nested too deep.
+class DepthCheck final : public RegFileSink {
+public:
+    LONG OpenKey(HKEY, std::string_view subKey, bool) override { return check(subKey); }
+    LONG DeleteKey(HKEY, std::string_view subKey, bool) override { return check(subKey); }
+    LONG SetValue(std::string_view, DWORD, std::string) override { return ERROR_SUCCESS; }
+    LONG DeleteValue(std::string_view) override { return ERROR_SUCCESS; }
+
+private:
+    static LONG check(std::string_view subKey) {
+        std::size_t levels = subKey.empty() ? 0 : 1;
+        for (char c : subKey)
+            levels += c == '\\';
+        return levels > platform::kMaxKeyDepth ? ERROR_FILENAME_EXCED_RANGE : ERROR_SUCCESS;
+    }
 };
 
 } // namespace
@@ -169,6 +211,9 @@ LONG RegEditImport(std::string_view fileBytes, bool view64) {
     const auto text = DecodeRegFile(fileBytes);
     if (!text || text->dialect == RegFileDialect::Backup)
         return ERROR_BAD_FORMAT;
+    DepthCheck check;
+    if (ParseRegText(text->utf8, text->dialect, check) == ERROR_FILENAME_EXCED_RANGE)
+        return ERROR_FILENAME_EXCED_RANGE;
     RegistrySink sink(view64);
     return ParseRegText(text->utf8, text->dialect, sink);
 }

@@ -23,7 +23,8 @@ LONG RegEditExportFile(HKEY root, std::string_view subKey, bool view64,
                        const std::filesystem::path& hostFile);
 
 // A file that starts with "REGEDIT4" or the version 5 header; anything else gives 11. Keys go
-// to the default view, or to the 64-bit view when `view64` ("/reg:64").
+// to the default view, or to the 64-bit view when `view64` ("/reg:64"). A file with a key nested
+// deeper than the registry allows gives ERROR_FILENAME_EXCED_RANGE, and nothing is imported.
 LONG RegEditImport(std::string_view fileBytes, bool view64 = false);
 LONG RegEditImportFile(const std::filesystem::path& hostFile, bool view64 = false);
 

@@ -14,9 +14,12 @@
 #include "platform/demo/DemoMachine.h"
 #include "platform/discovery/MachineNames.h"
 #include "platform/machine/Machine.h"
+#include "platform/machine/WineServer.h"
+#include "platform/text/Encoding.h"
 
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <unistd.h>
 
@@ -25,11 +28,12 @@ namespace lx::cli {
 namespace {
 
 constexpr const char* kUsage =
-    R"(usage: lumivex-cli [--machine DIR|NAME] COMMAND ...
+    R"(usage: lumivex-cli [--machine DIR|NAME] [--wait-for-wine] COMMAND ...
 
 Works on a machine: a Wine prefix or a Lumivex demo machine, named by its folder or by the name
 "machines" lists. Without --machine the demo machine in ~/.local/share/lumivex/demo is used
-(made on first use).
+(made on first use). A prefix Wine is using opens read-only; --wait-for-wine waits until its
+Wine programs have ended, then goes on.
 
 commands:
   machines [--json]           list the Wine prefixes found in your home folder
@@ -63,8 +67,41 @@ commands:
                               as Windows' reg.exe does them
 )";
 
+// The machine a command works on, for a flush when the process is interrupted.
+std::mutex openMachineMutex;
+platform::Machine* openMachinePtr = nullptr;
+
+// Closes the machine (writing what it holds) after taking it from the interrupt's reach.
+struct MachineCloser {
+    void operator()(platform::Machine* machine) const {
+        {
+            std::lock_guard lock(openMachineMutex);
+            if (openMachinePtr == machine)
+                openMachinePtr = nullptr;
+        }
+        delete machine;
+    }
+};
+using OpenMachine = std::unique_ptr<platform::Machine, MachineCloser>;
+
+// True for the commands that change the machine: they hold its write lock from loading the
+// hives to writing them, so two of them never lose each other's changes.
+bool changesMachine(const std::string& command, const std::vector<std::string>& rest) {
+    const std::string action = rest.empty() ? std::string() : text::asciiLower(rest[0]);
+    if (command == "reg")
+        return action != "query" && action != "export";
+    if (command == "backup" || command == "restore-point" || command == "exclusions")
+        return action != "list";
+    if (command == "settings")
+        return action == "set";
+    if (command == "defrag")
+        return action == "run";
+    return command == "fix";
+}
+
 // Opens the machine for a command; prints why not and returns null on failure.
-std::unique_ptr<platform::Machine> openMachine(const std::optional<std::string>& dir, Console& io) {
+OpenMachine openMachine(const std::optional<std::string>& dir, Console& io, bool forChange,
+                        bool waitForWine) {
     std::string error;
     std::filesystem::path path = platform::demo::defaultDemoFolder();
     if (dir) {
@@ -79,7 +116,14 @@ std::unique_ptr<platform::Machine> openMachine(const std::optional<std::string>&
         if (int rc = createDefaultDemoMachine(path, io); rc != 0)
             return nullptr;
     }
-    auto machine = platform::Machine::open(path, platform::MachineOptions{}, error);
+    if (waitForWine)
+        platform::waitForWineServer(path, [&] {
+            io.err << "lumivex-cli: Wine is using " << path.string()
+                   << "; waiting until its programs have ended\n";
+        });
+    platform::MachineOptions options;
+    options.holdWriteLock = forChange;
+    OpenMachine machine(platform::Machine::open(path, options, error).release());
     if (!machine) {
         io.err << "lumivex-cli: " << error << '\n';
         return nullptr;
@@ -89,16 +133,26 @@ std::unique_ptr<platform::Machine> openMachine(const std::optional<std::string>&
     // The program's folder holds the program's files, as the window's start makes it.
     if (!machine->readOnly())
         common::EnsureApplicationFolder();
+    std::lock_guard lock(openMachineMutex);
+    openMachinePtr = machine.get();
     return machine;
 }
 
 } // namespace
 
+bool flushOpenMachine() {
+    std::lock_guard lock(openMachineMutex);
+    return !openMachinePtr || openMachinePtr->flush();
+}
+
 int runCli(const std::vector<std::string>& args, Console& io) {
     std::optional<std::string> machineDir;
+    bool waitForWine = false;
     size_t i = 0;
     for (; i < args.size(); ++i) {
-        if (args[i] == "--machine" && i + 1 < args.size()) {
+        if (args[i] == "--wait-for-wine") {
+            waitForWine = true;
+        } else if (args[i] == "--machine" && i + 1 < args.size()) {
             machineDir = args[++i];
         } else if (args[i].rfind("--machine=", 0) == 0) {
             machineDir = args[i].substr(10);
@@ -124,7 +178,7 @@ int runCli(const std::vector<std::string>& args, Console& io) {
         options.progressLine = ::isatty(2) != 0;
         if (!parseScanOptions(rest, options, io))
             return 2;
-        auto machine = openMachine(machineDir, io);
+        auto machine = openMachine(machineDir, io, false, waitForWine);
         if (!machine)
             return 2;
         return runScan(options, io);
@@ -139,9 +193,16 @@ int runCli(const std::vector<std::string>& args, Console& io) {
                     : command == "defrag"        ? &runDefrag
                                                  : nullptr;
     if (runner) {
-        auto machine = openMachine(machineDir, io);
+        const bool forChange = changesMachine(command, rest);
+        auto machine = openMachine(machineDir, io, forChange, waitForWine);
         if (!machine)
             return 2;
+        if (command == "fix" && machine->readOnly()) {
+            // Checked before the scan: a fix that cannot delete must not make restore points
+            // and backups either.
+            io.err << "lumivex-cli: fix: the machine cannot be changed; nothing was done\n";
+            return 1;
+        }
         int rc = runner(rest, io);
         if (!machine->flush()) {
             for (const std::string& message : machine->messages())

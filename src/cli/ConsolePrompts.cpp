@@ -36,9 +36,9 @@ PromptButton ConsolePrompts::ShowMessage(const common::MessageRequest& request) 
         return request.Buttons == PromptButtons::Ok ? PromptButton::Ok
                                                     : common::DefaultButtonOf(request);
     }
-    bool agreed = assumeYes_;
+    bool agreed = assumeYes_ && !request.NeedsHand;
     if (assumeYes_)
-        io_.err << text << " (yes)\n";
+        io_.err << text << (agreed ? " (yes)\n" : " (no)\n");
     else
         agreed = io_.confirm && io_.confirm(text);
     if (yesNo)

@@ -5,6 +5,7 @@
 #include "cli/ScanCommand.h"
 #include "platform/text/Encoding.h"
 #include "platform/win32/FileApi.h"
+#include "platform/win32/RegistryApi.h"
 #include "scan/Repair.h"
 
 #include <memory>
@@ -93,6 +94,12 @@ int runFix(const std::vector<std::string>& args, Console& io) {
         for (const std::string& path : {repair.RegistryBackupPath(), repair.ArchivePath()})
             if (PathFileExistsA(path.c_str()))
                 io.out << "Backup: " << text::ansiToUtf8(path) << '\n';
+        // The count is of what is gone, and only once it is on disk.
+        if (RegFlushKey(HKEY_LOCAL_MACHINE) != ERROR_SUCCESS) {
+            io.err << "lumivex-cli: fix: the deletions could not be written to the registry "
+                      "files\n";
+            return 1;
+        }
         const scan::TRepairTally& tally = repair.Tally();
         io.out << "Restore point: " << (repair.RestorePointCreated() ? "created" : "none") << '\n'
                << "Fixed " << tally.Fixed
@@ -106,6 +113,7 @@ int runFix(const std::vector<std::string>& args, Console& io) {
     }
     case TRepairOutcome::NothingToBackUp:
         return 0;
+    case TRepairOutcome::ReadOnly:
     case TRepairOutcome::Declined:
     case TRepairOutcome::RestorePointDeclined:
         io.err << "lumivex-cli: fix: nothing was changed\n";

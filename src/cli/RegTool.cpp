@@ -3,9 +3,11 @@
 #include "backup/RegEditFile.h"
 #include "cli/RegKeyName.h"
 #include "cli/RegValueText.h"
+#include "platform/hive/RegTree.h"
 #include "platform/text/Encoding.h"
 #include "platform/win32/RegistryApi.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -64,6 +66,15 @@ void errorFor(Console& io, LONG rc) {
         io.err << kNotFound << '\n';
     else
         io.err << "ERROR: The operation failed with error " << rc << ".\n";
+}
+
+// Success is reported only for a change that is on disk: an interrupt right after the message
+// must not lose it.
+bool writtenToDisk(Console& io) {
+    if (RegFlushKey(HKEY_LOCAL_MACHINE) == ERROR_SUCCESS)
+        return true;
+    io.err << "ERROR: The change could not be written to the registry files.\n";
+    return false;
 }
 
 // Parses "reg <command> KEY switches..."; false after printing the syntax error.
@@ -175,6 +186,29 @@ std::vector<std::string> valueNames(HKEY key) {
     return names;
 }
 
+// Calls visit(name, type, data) for each value in order, read by its index: looking each one up
+// again by name made a key's listing quadratic in its number of values.
+template <class Visit> void forEachValue(HKEY key, Visit visit) {
+    std::vector<char> name(16384);
+    std::string data;
+    for (DWORD i = 0;; ++i) {
+        DWORD len = static_cast<DWORD>(name.size());
+        DWORD type = 0;
+        DWORD size = static_cast<DWORD>(data.size());
+        LONG rc = RegEnumValueA(key, i, name.data(), &len, nullptr, &type,
+                                reinterpret_cast<BYTE*>(data.data()), &size);
+        if (rc == ERROR_MORE_DATA) {
+            data.resize(size);
+            len = static_cast<DWORD>(name.size());
+            rc = RegEnumValueA(key, i, name.data(), &len, nullptr, &type,
+                               reinterpret_cast<BYTE*>(data.data()), &size);
+        }
+        if (rc != ERROR_SUCCESS)
+            break;
+        visit(std::string(name.data(), len), type, std::string_view(data).substr(0, size));
+    }
+}
+
 // The sub-key's display path: the user's path plus the stored name.
 std::string childPath(const std::string& path, const std::string& ansiName) {
     return path + "\\" + text::ansiToUtf8(ansiName);
@@ -183,16 +217,18 @@ std::string childPath(const std::string& path, const std::string& ansiName) {
 // A key's header shows when it has values, and always for keys reached by recursion.
 void queryAll(Console& io, HKEY key, const std::string& path, bool recurse, bool reached,
               REGSAM view) {
-    std::vector<std::string> values = valueNames(key);
-    if (!values.empty() || reached)
+    // The header shows before the first value, or at once for a key reached by recursion.
+    bool headed = reached;
+    if (headed)
         io.out << path << '\n';
-    for (const std::string& name : values) {
-        DWORD type = 0;
-        std::string data;
-        if (readValue(key, name, type, data) == ERROR_SUCCESS)
-            printValue(io, name, type, &data);
-    }
-    if (!values.empty() || reached)
+    forEachValue(key, [&](const std::string& name, DWORD type, std::string_view data) {
+        if (!headed)
+            io.out << path << '\n';
+        headed = true;
+        const std::string bytes(data);
+        printValue(io, name, type, &bytes);
+    });
+    if (headed)
         io.out << '\n';
     for (const std::string& name : subKeyNames(key)) {
         if (!recurse) {
@@ -298,6 +334,12 @@ int runAdd(const std::vector<std::string>& args, Console& io) {
             usageError(io, "Invalid syntax.", "ADD");
         return 1;
     }
+    if (std::count(o.key->subKey.begin(), o.key->subKey.end(), '\\') >=
+        static_cast<std::ptrdiff_t>(platform::kMaxKeyDepth)) {
+        io.err << "ERROR: The key is nested deeper than 512 levels, more than the registry "
+                  "allows.\n";
+        return 1;
+    }
     Key key;
     LONG rc = RegCreateKeyExA(o.key->root, ansi(o.key->subKey).c_str(), 0, nullptr, 0,
                               KEY_ALL_ACCESS | o.view, nullptr, key.out(), nullptr);
@@ -325,25 +367,34 @@ int runAdd(const std::vector<std::string>& args, Console& io) {
             return 1;
         }
     }
+    if (!writtenToDisk(io))
+        return 1;
     io.out << kSuccess << '\n';
     return 0;
 }
 
 // ---- delete ----
 
+// Deletes `name` below `parent` with its sub-tree, or nothing: every key is checked first. A
+// link is deleted as itself, never followed into the key it names (deleting HKLM\System must
+// not empty ControlSet001 through CurrentControlSet). Walked without recursion: keys may nest
+// deeper than a stack allows.
 LONG deleteTree(HKEY parent, const std::string& name, REGSAM view) {
-    {
+    std::vector<std::string> keys{name}; // parents before their sub-keys
+    for (std::size_t i = 0; i < keys.size(); ++i) {
         Key key;
-        LONG rc = RegOpenKeyExA(parent, name.c_str(), 0, KEY_ALL_ACCESS | view, key.out());
+        LONG rc =
+            RegOpenKeyExA(parent, keys[i].c_str(), REG_OPTION_OPEN_LINK,
+                          DELETE | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE | view, key.out());
         if (rc != ERROR_SUCCESS)
             return rc;
-        for (const std::string& sub : subKeyNames(key.get())) {
-            rc = deleteTree(key.get(), sub, view);
-            if (rc != ERROR_SUCCESS)
-                return rc;
-        }
+        for (const std::string& sub : subKeyNames(key.get()))
+            keys.push_back(keys[i] + "\\" + sub);
     }
-    return RegDeleteKeyExA(parent, name.c_str(), view, 0);
+    for (auto it = keys.rbegin(); it != keys.rend(); ++it)
+        if (LONG rc = RegDeleteKeyExA(parent, it->c_str(), view, 0); rc != ERROR_SUCCESS)
+            return rc;
+    return ERROR_SUCCESS;
 }
 
 int runDelete(const std::vector<std::string>& args, Console& io) {
@@ -362,8 +413,9 @@ int runDelete(const std::vector<std::string>& args, Console& io) {
         return 1;
     }
     Key key;
-    LONG rc = RegOpenKeyExA(o.key->root, ansi(o.key->subKey).c_str(), 0, KEY_ALL_ACCESS | o.view,
-                            key.out());
+    LONG rc =
+        RegOpenKeyExA(o.key->root, ansi(o.key->subKey).c_str(), wholeKey ? REG_OPTION_OPEN_LINK : 0,
+                      KEY_ALL_ACCESS | o.view, key.out());
     if (rc != ERROR_SUCCESS) {
         errorFor(io, rc);
         return 1;
@@ -398,6 +450,8 @@ int runDelete(const std::vector<std::string>& args, Console& io) {
         errorFor(io, rc);
         return 1;
     }
+    if (!writtenToDisk(io))
+        return 1;
     io.out << kSuccess << '\n';
     return 0;
 }
@@ -469,10 +523,17 @@ int runImport(const std::vector<std::string>& args, Console& io) {
                   "first bad line was imported.\n";
         return 1;
     }
+    if (rc == ERROR_FILENAME_EXCED_RANGE) {
+        io.err << "ERROR: The file holds a key nested deeper than 512 levels, more than the "
+                  "registry allows; nothing was imported.\n";
+        return 1;
+    }
     if (rc != ERROR_SUCCESS) {
         errorFor(io, rc);
         return 1;
     }
+    if (!writtenToDisk(io))
+        return 1;
     io.out << kSuccess << '\n';
     return 0;
 }

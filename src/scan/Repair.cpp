@@ -11,6 +11,7 @@
 #include "backup/RegistryBackupText.h"
 #include "backup/StoredForm.h"
 #include "backup/WinFileStream.h"
+#include "platform/registry/Registry.h"
 #include "platform/win32/FileApi.h"
 #include "scan/RepairProblem.h"
 #include "scan/SystemDateText.h"
@@ -82,6 +83,11 @@ void TNVLXRepair::ui(const std::function<void()>& call) {
 
 TRepairOutcome TNVLXRepair::FixErrors() {
     Wait();
+    // Restore point and backups would be made for deletions that cannot happen.
+    if (platform::Registry::current()->readOnly()) {
+        common::ShowMessageBox(kRegistryReadOnlyText, caption(), PromptIcon::Error);
+        return TRepairOutcome::ReadOnly;
+    }
     if (common::ShowMessageBox(kFixConfirmText, caption(), PromptIcon::Question,
                                PromptButtons::YesNo, PromptButton::No) != PromptButton::Yes)
         return TRepairOutcome::Declined;

@@ -24,6 +24,9 @@ namespace lx::scan {
 inline constexpr const char* kFixConfirmText = "Fix selected errors?";
 inline constexpr const char* kNothingSelectedText = "No error select for fixing";
 inline constexpr const char* kRestorePointPrefix = "Lumivex automatic restore point ";
+inline constexpr const char* kRegistryReadOnlyText =
+    "The registry cannot be changed now: Wine is using this prefix or its files are read-only. "
+    "Nothing was fixed.";
 inline constexpr const char* kRestorePointFailedText =
     "Restore point couldn't be created. Do you want to contine anyway?";
 
@@ -42,6 +45,7 @@ struct TRepairSettings {
 };
 
 enum class TRepairOutcome {
+    ReadOnly,             // the registry cannot be changed: nothing asked, nothing made
     Declined,             // "Fix selected errors?" not answered Yes
     NothingSelected,      // nothing ticked
     RestorePointDeclined, // no restore point and the user did not go on

@@ -141,6 +141,46 @@ TEST(Repair, DeletesSelectedProblemsInTheirViewAfterBackingThemUp) {
     EXPECT_TRUE(m.valueExists(HKEY_LOCAL_MACHINE, kVendor, "Path", true));
 }
 
+TEST(Repair, ARegistryThatCannotChangeGetsNoRestorePointAndNoBackup) {
+    RepairTestMachine m;
+    plant(m);
+    addPlantedProblems();
+    const std::vector<std::string> filesBefore = m.backupFiles();
+    platform::Registry::current()->setReadOnly(true);
+    TNVLXRepair repair(TRepairSettings{});
+    EXPECT_EQ(repair.FixErrors(), TRepairOutcome::ReadOnly);
+    EXPECT_EQ(m.prompts().MessageTexts(), std::vector<std::string>{kRegistryReadOnlyText});
+    EXPECT_EQ(restorePoints(), 0);
+    EXPECT_EQ(m.backupFiles(), filesBefore);
+    platform::Registry::current()->setReadOnly(false);
+}
+
+TEST(Repair, CountsOnlyWhatIsReallyRemoved) {
+    RepairTestMachine m;
+    m.setString(HKEY_CURRENT_USER, "Software\\Open", "v", "C:\\gone.exe");
+    m.setString(HKEY_CURRENT_USER, "Software\\Locked", "v", "C:\\gone.exe");
+    m.setString(HKEY_CURRENT_USER, "Software\\LockedKey", "", "C:\\gone.exe");
+    {
+        // Keys whose grant allows no deletion, as a hive's "#access" line makes them.
+        platform::Registry& registry = *platform::Registry::current();
+        auto lock = registry.lockForWriting();
+        platform::RegKey* software = registry.currentUserKey().findSubKey("Software");
+        software->findSubKey("Locked")->grantedAccess = KEY_READ;
+        software->findSubKey("LockedKey")->grantedAccess = KEY_READ;
+    }
+    RepairTestMachine::addValue(8, "HKEY_CURRENT_USER\\Software\\Open", "v");
+    RepairTestMachine::addValue(8, "HKEY_CURRENT_USER\\Software\\Locked", "v");
+    RepairTestMachine::addValue(8, "HKEY_CURRENT_USER\\Software\\LockedKey", "");
+    m.prompts().Press(PromptButton::Yes);
+    TNVLXRepair repair(TRepairSettings{});
+    ASSERT_EQ(repair.FixErrors(), TRepairOutcome::Started);
+    repair.Wait();
+    EXPECT_FALSE(m.valueExists(HKEY_CURRENT_USER, "Software\\Open", "v"));
+    EXPECT_TRUE(m.valueExists(HKEY_CURRENT_USER, "Software\\Locked", "v"));
+    EXPECT_TRUE(m.keyExists(HKEY_CURRENT_USER, "Software\\LockedKey"));
+    EXPECT_EQ(repair.Tally().Fixed, 1);
+}
+
 TEST(Repair, StopsBeforeAnyChangeWhenTheUserSaysNo) {
     struct Case {
         const char* name;

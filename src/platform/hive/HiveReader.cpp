@@ -269,6 +269,8 @@ void HiveReader::startSection() {
             parts_.push_back(path.substr(start, i - start));
             start = i + 1;
         }
+        if (parts_.size() > kMaxKeyDepth)
+            fail("Key nested deeper than 512 levels");
     }
 
     if (stack_.empty())

@@ -154,12 +154,19 @@ HiveLoadResult loadHiveText(std::string_view text, RegKey& mount, const std::str
 }
 
 HiveLoadResult loadHiveFile(const std::filesystem::path& file, RegKey& mount) {
-    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    // Non-blocking: opening a FIFO must not wait for a writer; only regular files are read (a
+    // link to an endless device would be read without end).
+    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0)
         return ioFailure(file, "cannot open");
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0)
         return ioFailure(file, "cannot read");
+    if (!S_ISREG(st.st_mode)) {
+        HiveLoadResult r;
+        r.error = file.string() + ":0: not a regular file";
+        return r;
+    }
     auto size = static_cast<std::size_t>(st.st_size);
     if (size == 0)
         return loadHiveText({}, mount, file.string());
@@ -196,7 +203,7 @@ std::string saveHiveText(const RegKey& mount, const HiveHeader& header) {
 }
 
 bool saveHiveFile(const std::filesystem::path& file, const RegKey& mount, const HiveHeader& header,
-                  std::string* error) {
+                  std::string* error, const FileStamp* expected) {
     static std::atomic<unsigned> counter{0};
     const std::filesystem::path target = saveTarget(file);
     std::filesystem::path folder = target.parent_path();
@@ -243,6 +250,8 @@ bool saveHiveFile(const std::filesystem::path& file, const RegKey& mount, const 
         return fail(error, temp.string() + ": " + std::strerror(errno));
     if (!runHook(HiveSaveStep::BeforeRename, temp))
         return fail(error, temp.string() + ": save interrupted");
+    if (expected && fileStampOf(target) != *expected)
+        return fail(error, target.string() + ": changed on disk while it was being written");
     if (::rename(temp.c_str(), target.c_str()) != 0)
         return fail(error, target.string() + ": " + std::strerror(errno));
     guard.keep = true;

@@ -38,8 +38,10 @@ HiveLoadResult loadHiveText(std::string_view text, RegKey& mount, const std::str
 
 // Writes the sub-tree below `mount` as Wine writes a hive; the file is replaced atomically
 // (new file in the same folder, flushed, renamed over the old one). Returns false with `error`.
+// With `expected`, the file is looked at again right before the rename and not replaced when
+// it is no longer that version (another program wrote it meanwhile).
 std::string saveHiveText(const RegKey& mount, const HiveHeader& header);
 bool saveHiveFile(const std::filesystem::path& file, const RegKey& mount, const HiveHeader& header,
-                  std::string* error = nullptr);
+                  std::string* error = nullptr, const FileStamp* expected = nullptr);
 
 } // namespace lx::platform

@@ -42,8 +42,9 @@ char* putDecimal(char* d, std::uint32_t v) {
 }
 
 bool needsOwnLine(const RegKey& key, bool hasChildren) {
-    return !key.values().empty() || !hasChildren || !key.className().empty() || key.isLink ||
-           key.grantedAccess != KEY_ALL_ACCESS || !key.otherOptions().empty();
+    return (!key.values().empty() && !key.valuesVolatile) || !hasChildren ||
+           !key.className().empty() || key.isLink || key.grantedAccess != KEY_ALL_ACCESS ||
+           !key.otherOptions().empty();
 }
 
 } // namespace
@@ -92,35 +93,53 @@ bool HiveWriter::write(const RegKey& mount, const HiveHeader& header) {
     return flush();
 }
 
-void HiveWriter::writeKey(const RegKey& key) {
-    if (key.isVolatile || failed_)
-        return;
-    // Sub-keys go out in Wine's order, which the tree's own order almost always matches.
-    std::size_t first = children_.size();
-    for (const auto& sub : key.subKeys())
-        if (!sub->isVolatile)
-            children_.push_back(sub.get());
-    auto begin = children_.begin() + static_cast<std::ptrdiff_t>(first);
-    auto before = [](const RegKey* a, const RegKey* b) {
-        return compareWineNames(a->name(), b->name()) < 0;
+void HiveWriter::writeKey(const RegKey& mount) {
+    // Depth first without recursion: keys may nest deeper than a stack allows.
+    struct Frame {
+        std::size_t first, end, next; // the key's sub-keys in children_
+        std::size_t pathLength;       // of the key's own path in path_
     };
-    if (!std::is_sorted(begin, children_.end(), before))
-        std::stable_sort(begin, children_.end(), before);
-
-    // A key with only volatile sub-keys still gets its line, or it would vanish with them.
-    if (needsOwnLine(key, children_.size() > first))
-        writeKeyHeader(key);
-
-    std::size_t pathLength = path_.size();
-    for (std::size_t i = first; i < children_.size(); ++i) {
-        const RegKey* child = children_[i];
+    std::vector<Frame> frames;
+    auto enter = [&](const RegKey& key) {
+        if (key.isVolatile || failed_)
+            return false;
+        // Sub-keys go out in Wine's order, which the tree's own order almost always matches.
+        const std::size_t first = children_.size();
+        for (const auto& sub : key.subKeys())
+            if (!sub->isVolatile)
+                children_.push_back(sub.get());
+        auto begin = children_.begin() + static_cast<std::ptrdiff_t>(first);
+        auto before = [](const RegKey* a, const RegKey* b) {
+            return compareWineNames(a->name(), b->name()) < 0;
+        };
+        if (!std::is_sorted(begin, children_.end(), before))
+            std::stable_sort(begin, children_.end(), before);
+        // A key with only volatile sub-keys still gets its line, or it would vanish with them.
+        if (needsOwnLine(key, children_.size() > first))
+            writeKeyHeader(key);
+        frames.push_back({first, children_.size(), first, path_.size()});
+        return true;
+    };
+    enter(mount);
+    while (!frames.empty() && !failed_) {
+        Frame& frame = frames.back();
+        if (frame.next == frame.end) {
+            children_.resize(frame.first);
+            frames.pop_back();
+            if (!frames.empty())
+                path_.resize(frames.back().pathLength);
+            continue;
+        }
+        const RegKey* child = children_[frame.next++];
+        const std::size_t pathLength = frame.pathLength;
+        path_.resize(pathLength);
         if (pathLength)
             path_.append("\\\\");
         appendEscapedName(path_, child->name(), '[', ']');
-        writeKey(*child);
-        path_.resize(pathLength);
+        if (!enter(*child))
+            path_.resize(pathLength);
     }
-    children_.resize(first);
+    children_.clear();
 }
 
 void HiveWriter::writeKeyHeader(const RegKey& key) {
@@ -164,8 +183,9 @@ void HiveWriter::writeKeyHeader(const RegKey& key) {
         name_.push_back('\n');
         append(name_);
     }
-    for (const RegValue& value : key.values())
-        writeValue(value);
+    if (!key.valuesVolatile)
+        for (const RegValue& value : key.values())
+            writeValue(value);
 }
 
 void HiveWriter::writeValue(const RegValue& value) {

@@ -3,6 +3,7 @@
 #include "platform/text/Encoding.h"
 
 #include <chrono>
+#include <vector>
 
 namespace lx::platform {
 
@@ -26,11 +27,36 @@ std::int64_t unixFromFileTime(FileTime t) {
 
 RegKey::RegKey(std::string name, RegKey* parent) : name_(std::move(name)), parent_(parent) {}
 
+RegKey::~RegKey() {
+    if (subKeys_.empty())
+        return;
+    std::vector<std::shared_ptr<RegKey>> pending;
+    auto takeSubKeys = [&pending](RegKey& key) {
+        while (!key.subKeys_.empty())
+            pending.push_back(key.subKeys_.take(key.subKeys_.size() - 1));
+    };
+    takeSubKeys(*this);
+    while (!pending.empty()) {
+        std::shared_ptr<RegKey> key = std::move(pending.back());
+        pending.pop_back();
+        // A key a handle still holds keeps its sub-tree.
+        if (key.use_count() == 1)
+            takeSubKeys(*key);
+    }
+}
+
 std::string RegKey::path() const {
-    if (!parent_)
-        return name_;
-    std::string up = parent_->path();
-    return up.empty() ? name_ : up + "\\" + name_;
+    std::vector<const std::string*> names;
+    for (const RegKey* k = this; k; k = k->parent_)
+        if (!k->name_.empty() || k == this)
+            names.push_back(&k->name_);
+    std::string out;
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+        if (!out.empty())
+            out += '\\';
+        out += **it;
+    }
+    return out;
 }
 
 size_t RegKey::lowerBound(std::string_view name) const {
@@ -152,9 +178,14 @@ void RegKey::addOtherOption(std::string option) {
 }
 
 void RegKey::markDeleted() {
-    deleted_ = true;
-    for (auto& k : subKeys_)
-        k->markDeleted();
+    std::vector<RegKey*> pending{this};
+    while (!pending.empty()) {
+        RegKey* key = pending.back();
+        pending.pop_back();
+        key->deleted_ = true;
+        for (auto& k : key->subKeys_)
+            pending.push_back(k.get());
+    }
 }
 
 } // namespace lx::platform

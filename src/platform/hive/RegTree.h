@@ -22,9 +22,15 @@ FileTime fileTimeNow();
 FileTime fileTimeFromUnix(std::int64_t seconds);
 std::int64_t unixFromFileTime(FileTime t);
 
+// Windows refuses keys nested deeper than this below a hive's root; so do loading, creating
+// and importing here.
+inline constexpr std::size_t kMaxKeyDepth = 512;
+
 class RegKey : public std::enable_shared_from_this<RegKey> {
 public:
     explicit RegKey(std::string name, RegKey* parent = nullptr);
+    // Takes the sub-tree apart without one stack frame per level.
+    ~RegKey();
     RegKey(const RegKey&) = delete;
     RegKey& operator=(const RegKey&) = delete;
 
@@ -64,6 +70,9 @@ public:
     REGSAM grantedAccess = KEY_ALL_ACCESS; // "#access": what any handle may be granted
     bool isLink = false;                   // "#link": value "SymbolicLinkValue" names the target
     bool isVolatile = false;               // never saved
+    // The key is saved, its values are not: this run made them up (the hivelist of a Wine
+    // prefix, whose key is a stored one).
+    bool valuesVolatile = false;
 
 private:
     bool deleted_ = false; // beside the flags: keys are many, and padding adds up

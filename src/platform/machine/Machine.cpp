@@ -2,13 +2,17 @@
 
 #include "platform/machine/HiveFileHeader.h"
 #include "platform/machine/HiveFileWatch.h"
+#include "platform/machine/LeftoverFiles.h"
+#include "platform/machine/MachineLock.h"
 #include "platform/machine/WineServer.h"
 #include "platform/system/MachineFacts.h"
 #include "platform/system/ShutdownState.h"
 #include "platform/text/Encoding.h"
 
+#include <algorithm>
 #include <fstream>
 #include <system_error>
+#include <unistd.h>
 
 namespace lx::platform {
 
@@ -17,6 +21,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kDefaultSid = "S-1-5-21-0-0-0-1000";
+constexpr const char* kWineRunning =
+    " is in use by a running Wine server; changes are off. Stop the server (wineserver -k) to "
+    "make changes.";
 constexpr const char* kBothChanged =
     " changed on disk while changes to it were not yet written; it "
     "was not overwritten, and the machine is now read-only.";
@@ -64,6 +71,11 @@ std::unique_ptr<Machine> Machine::open(const fs::path& dir, const MachineOptions
 bool Machine::load(const MachineOptions& options, std::string& error) {
     flushDelay_ = options.flushDelay;
     reloadCheck_ = options.reloadCheck;
+    lockWait_ = options.lockWait;
+    lock_ = std::make_unique<MachineLock>(stateDir());
+    // Held before anything is read: what this run writes rests on what no one else changes.
+    if (options.holdWriteLock && !options.readOnly && !lock_->acquire(lockWait_, error))
+        return false;
     files_ = std::make_shared<FileSystem>(dir_, arch_);
 
     std::string sid = kDefaultSid;
@@ -127,21 +139,28 @@ bool Machine::load(const MachineOptions& options, std::string& error) {
         }
     }
 
-    bool readOnly = options.readOnly;
+    otherHold_ = options.readOnly;
     if (wineServerRunning(dir_)) {
-        readOnly = true;
-        addMessage("The Wine prefix " + dir_.string() +
-                   " is in use by a running Wine server; it is opened read-only. Stop the server "
-                   "(wineserver -k) to make changes.");
+        wineHold_ = true;
+        addMessage("The Wine prefix " + dir_.string() + kWineRunning);
+    }
+    if (::access(dir_.c_str(), W_OK) != 0) {
+        // A hive is replaced by renaming a new file in its folder.
+        otherHold_ = true;
+        addMessage(dir_.string() + " is not writable; the machine is opened read-only.");
     }
     for (const Hive& hive : hives_) {
         std::error_code ec;
         if (fs::exists(hive.file, ec) &&
             (fs::status(hive.file, ec).permissions() & fs::perms::owner_write) == fs::perms::none) {
-            readOnly = true;
+            otherHold_ = true;
             addMessage(hive.file.string() + " is not writable; the machine is opened read-only.");
         }
     }
+    const bool readOnly = wineHold_ || otherHold_;
+
+    if (!readOnly)
+        removeLeftoverFiles(dir_);
 
     // Hive replacements wait for a restart (ExitWindowsEx), as on Windows.
     std::error_code markerError;
@@ -156,7 +175,7 @@ bool Machine::load(const MachineOptions& options, std::string& error) {
     registry_->setReadOnly(readOnly);
 
     registry_->setChangeListener([this](const RegKey& changed) { onChange(changed); });
-    registry_->setFlushHandler([this] { flush(); });
+    registry_->setFlushHandler([this] { return flush(); });
     registry_->setWriteGate([this] { refreshHives(true); });
     flusher_ = std::thread([this] { flusherLoop(); });
 
@@ -240,6 +259,21 @@ void Machine::flusherLoop() {
 }
 
 bool Machine::flush() {
+    {
+        std::lock_guard g(mutex_);
+        if (std::none_of(hives_.begin(), hives_.end(), [](const Hive& h) { return h.dirty; }))
+            return true;
+    }
+    // Our other processes write only while they hold the lock, so a file they wrote since we
+    // read it is a conflict writeHive finds. Waited for outside writeMutex_: changes go on.
+    std::lock_guard l(lockMutex_);
+    std::string error;
+    MachineLockScope machineLock(*lock_, lockWait_, error);
+    if (!machineLock.ok()) {
+        std::lock_guard g(mutex_);
+        messages_.push_back("The registry files were not written: " + error);
+        return false;
+    }
     bool ok = true;
     for (Hive& hive : hives_)
         ok = writeHive(hive) && ok;
@@ -248,6 +282,7 @@ bool Machine::flush() {
 
 void Machine::refuse(Hive& hive, const std::string& why) {
     registry_->setReadOnly(true);
+    otherHold_ = true;
     hive.dirty = false;
     hive.refused = true;
     messages_.push_back(hive.file.string() + why);
@@ -263,16 +298,20 @@ bool Machine::writeHive(Hive& hive) {
             return true;
         stamp = hive.stamp;
     }
+    constexpr const char* kChanged = " changed on disk since it was read; it was not overwritten, "
+                                     "and the machine is now read-only.";
     if (fileStampOf(hive.file) != stamp) {
         std::lock_guard g(mutex_);
-        refuse(hive, " changed on disk since it was read; it was not overwritten, and the machine "
-                     "is now read-only.");
+        refuse(hive, kChanged);
         return false;
     }
     std::string error;
-    if (!saveHiveFile(hive.file, *hive.mount, hive.header, &error)) {
+    if (!saveHiveFile(hive.file, *hive.mount, hive.header, &error, &stamp)) {
         std::lock_guard g(mutex_);
-        messages_.push_back(hive.file.string() + ": " + error);
+        if (fileStampOf(hive.file) != stamp)
+            refuse(hive, kChanged);
+        else
+            messages_.push_back(hive.file.string() + ": " + error);
         return false;
     }
     std::lock_guard g(mutex_);
@@ -281,9 +320,41 @@ bool Machine::writeHive(Hive& hive) {
     return true;
 }
 
+bool Machine::checkWineServer() {
+    if (!wineServerRunning(dir_))
+        return false;
+    std::lock_guard g(mutex_);
+    if (!wineHold_) {
+        wineHold_ = true;
+        registry_->setReadOnly(true);
+        messages_.push_back("The Wine prefix " + dir_.string() + kWineRunning);
+    }
+    return true;
+}
+
+bool Machine::heldByWine() const {
+    std::lock_guard g(mutex_);
+    return wineHold_;
+}
+
+bool Machine::resumeAfterWine() {
+    if (wineServerRunning(dir_))
+        return false;
+    // Wine's server wrote the hives it changed when it ended: read them first.
+    refreshHives(false);
+    std::lock_guard g(mutex_);
+    wineHold_ = false;
+    if (!otherHold_)
+        registry_->setReadOnly(false);
+    return !otherHold_;
+}
+
 void Machine::refreshHives(bool beforeChange) {
     // A read-only machine makes no change: only the background check keeps its view current.
     if (beforeChange && registry_->readOnly())
+        return;
+    // Wine may have started since the machine opened; its server writes the hives on its own.
+    if (beforeChange && checkWineServer())
         return;
     std::lock_guard w(writeMutex_);
     if (watch_)

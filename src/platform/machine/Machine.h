@@ -27,6 +27,7 @@
 namespace lx::platform {
 
 class HiveFileWatch;
+class MachineLock;
 
 struct MachineOptions {
     bool readOnly = false;
@@ -40,6 +41,11 @@ struct MachineOptions {
     // Called between the steps of applying a pending hive replacement after a restart, with the
     // step's name ("old saved", "hive written", "entry done"); tests stop the process there.
     std::function<void(std::string_view step)> replacementStep;
+    // Takes the machine's write lock before the hives are read and keeps it until the machine
+    // closes (a command that changes the machine). Otherwise each write takes it.
+    bool holdWriteLock = false;
+    // How long to wait for the write lock another of our processes holds.
+    std::chrono::milliseconds lockWait{60000};
 };
 
 class Machine {
@@ -72,6 +78,15 @@ public:
     // Writes every changed hive now. False when one could not be written.
     bool flush();
 
+    // Turns the machine read-only, with the reason among messages(), when a Wine server now
+    // uses the folder. True when a server uses it.
+    bool checkWineServer();
+    // True while the machine is read-only because a Wine server uses (or used) the folder.
+    bool heldByWine() const;
+    // Once the server has ended: reads again what Wine wrote and turns the machine writable,
+    // unless something else keeps it read-only. True when it is writable now.
+    bool resumeAfterWine();
+
 private:
     struct Hive {
         std::filesystem::path file;
@@ -92,6 +107,7 @@ private:
     // file whole, old or new; an interrupted run goes on at the next open.
     void applyReplacementsAfterRestart(const MachineOptions& options);
     void flusherLoop();
+    // With lockMutex_ and the machine lock held.
     bool writeHive(Hive& hive);
     // Reads again the hives whose files another program rewrote. `beforeChange`: a change is
     // about to be made, so a hive that cannot be brought up to date turns the machine read-only.
@@ -115,6 +131,9 @@ private:
     mutable std::mutex mutex_; // guards hives_' flags, stamps and headers, and messages_
     // One hive writer or reloader at a time; taken before any registry lock.
     std::mutex writeMutex_;
+    std::mutex lockMutex_;              // one user of lock_ at a time; taken first
+    std::unique_ptr<MachineLock> lock_; // guarded by lockMutex_
+    std::chrono::milliseconds lockWait_{60000};
     std::unique_ptr<HiveFileWatch> watch_; // guarded by writeMutex_, as is suspect_
     std::vector<bool> suspect_;            // per hive: its file may have changed
     std::condition_variable wake_;
@@ -122,6 +141,8 @@ private:
     std::chrono::milliseconds flushDelay_{1000};
     std::chrono::milliseconds reloadCheck_{1000};
     bool stopping_ = false;
+    bool wineHold_ = false;  // read-only because of a Wine server
+    bool otherHold_ = false; // read-only for another reason (asked, files, a conflict)
     std::thread flusher_;
 };
 

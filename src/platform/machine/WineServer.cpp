@@ -1,10 +1,13 @@
 #include "platform/machine/WineServer.h"
 
+#include "platform/system/HostProcess.h"
+
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -49,6 +52,42 @@ bool wineServerRunning(const std::filesystem::path& prefix) {
         if (lockHeld(dir / "lock"))
             return true;
     return false;
+}
+
+bool stopWineServer(const std::filesystem::path& prefix, std::chrono::milliseconds wait,
+                    std::string& error) {
+    const auto program = findHostProgram("wineserver");
+    if (!program) {
+        error = "wineserver was not found on this system";
+        return false;
+    }
+    SpawnRequest request;
+    request.argv = {program->string(), "-k"};
+    request.setEnv = {{"WINEPREFIX", prefix.string()}};
+    int spawnError = 0;
+    if (!spawnHost(request, spawnError)) {
+        error = "wineserver could not be started (error " + std::to_string(spawnError) + ")";
+        return false;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    while (wineServerRunning(prefix)) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            error = "the Wine server of " + prefix.string() + " is still running";
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
+}
+
+void waitForWineServer(const std::filesystem::path& prefix, const std::function<void()>& waiting) {
+    bool told = false;
+    while (wineServerRunning(prefix)) {
+        if (!told && waiting)
+            waiting();
+        told = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
 }
 
 } // namespace lx::platform

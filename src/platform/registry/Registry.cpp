@@ -223,7 +223,7 @@ void Registry::setChangeListener(ChangeListener listener) {
     listener_ = std::move(listener);
 }
 
-void Registry::setFlushHandler(std::function<void()> handler) {
+void Registry::setFlushHandler(std::function<bool()> handler) {
     std::unique_lock lock(mutex_);
     flushHandler_ = std::move(handler);
 }
@@ -346,6 +346,15 @@ LONG Registry::followLink(const RegKey& link, std::shared_ptr<RegKey>& out, int 
                                              depth + 1);
 }
 
+std::size_t Registry::levelsBelowHive(const RegKey& key) const {
+    std::size_t levels = 0;
+    for (const RegKey* k = &key;
+         k->parent() && k->parent() != root_.get() && k->parent() != users_ && k != users_;
+         k = k->parent())
+        ++levels;
+    return levels;
+}
+
 LONG Registry::walk(std::shared_ptr<RegKey> start, const std::vector<std::string_view>& parts,
                     bool create, bool openLink, DWORD createOptions, std::string_view className,
                     std::shared_ptr<RegKey>& out, bool* created, int depth) {
@@ -365,6 +374,8 @@ LONG Registry::walk(std::shared_ptr<RegKey> start, const std::vector<std::string
                 return ERROR_INVALID_PARAMETER;
             if (!(cur->grantedAccess & KEY_CREATE_SUB_KEY))
                 return ERROR_ACCESS_DENIED;
+            if (levelsBelowHive(*cur) >= kMaxKeyDepth)
+                return ERROR_INVALID_PARAMETER;
             const bool isVolatile = createOptions & REG_OPTION_VOLATILE;
             if (cur->isVolatile && !isVolatile)
                 return ERROR_CHILD_MUST_BE_VOLATILE;

@@ -111,8 +111,9 @@ public:
     // not call back into the registry.
     using ChangeListener = std::function<void(const RegKey& changed)>;
     void setChangeListener(ChangeListener listener);
-    // Called by RegFlushKey, without any registry lock (the machine writes its dirty hives).
-    void setFlushHandler(std::function<void()> handler);
+    // Called by RegFlushKey, without any registry lock (the machine writes its dirty hives);
+    // false, when a hive could not be written, fails the call with ERROR_REGISTRY_IO_FAILED.
+    void setFlushHandler(std::function<bool()> handler);
     // Called before each change is made, without any registry lock: the machine brings hives
     // another program rewrote up to date first, or turns the registry read-only (the change is
     // then refused).
@@ -225,6 +226,8 @@ private:
               bool create, bool openLink, DWORD createOptions, std::string_view className,
               std::shared_ptr<RegKey>& out, bool* created, int depth);
     LONG followLink(const RegKey& link, std::shared_ptr<RegKey>& out, int depth) const;
+    // How many keys lie between the key and its hive's mount key, the key included.
+    std::size_t levelsBelowHive(const RegKey& key) const;
     LONG deleteKeys(HKEY key, std::string_view subKey, REGSAM sam, bool tree);
     LONG removeKey(RegKey& victim, bool tree);
     LONG openOrCreate(HKEY parent, std::string_view subKey, DWORD options, REGSAM sam, bool create,
@@ -276,7 +279,7 @@ private:
     mutable std::mutex rootCacheMutex_;
     mutable RootSlot rootCache_[12]; // predefined root number x view
     ChangeListener listener_;
-    std::function<void()> flushHandler_;
+    std::function<bool()> flushHandler_;
     std::function<void()> writeGate_;
     ChangeNotifier notifier_;
 

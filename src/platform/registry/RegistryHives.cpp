@@ -316,11 +316,16 @@ void Registry::setHiveList(const std::vector<std::pair<std::string, std::string>
     if (walk(control, {"hivelist"}, true, false, REG_OPTION_VOLATILE, {}, hivelist, nullptr, 0) !=
         ERROR_SUCCESS)
         return;
+    // A Wine prefix stores the key; the values are still this run's own and never saved, and
+    // the stored key keeps its time.
+    if (!hivelist->isVolatile)
+        hivelist->valuesVolatile = true;
     hivelist->clearValues();
     for (const auto& [name, device] : entries)
         hivelist->setValue(name, REG_SZ, stringData(device));
-    hivelist->lastWrite = fileTimeNow();
-    changed(*hivelist, REG_NOTIFY_CHANGE_LAST_SET);
+    if (hivelist->isVolatile)
+        hivelist->lastWrite = fileTimeNow();
+    changed(*hivelist, REG_NOTIFY_CHANGE_LAST_SET, false);
 }
 
 } // namespace lx::platform

@@ -434,6 +434,9 @@ LONG Registry::setValue(HKEY handle, std::string_view name, DWORD type, std::str
     RegKey* target = key->primary();
     if (!target)
         return ERROR_FILE_NOT_FOUND;
+    // HKEY_USERS itself belongs to no hive: a value there could never be saved.
+    if (target == root_.get() || target == users_)
+        return ERROR_ACCESS_DENIED;
     target->setValue(name, type, std::move(data));
     target->lastWrite = fileTimeNow();
     changed(*target, REG_NOTIFY_CHANGE_LAST_SET);
@@ -610,15 +613,15 @@ LONG Registry::flushKey(HKEY handle) {
     auto key = acquire(handle, rc);
     if (!key)
         return rc;
-    std::function<void()> flush;
+    std::function<bool()> flush;
     {
         std::shared_lock lock(mutex_);
         if (key->deleted())
             return ERROR_KEY_DELETED;
         flush = flushHandler_;
     }
-    if (flush)
-        flush();
+    if (flush && !flush())
+        return ERROR_REGISTRY_IO_FAILED;
     return ERROR_SUCCESS;
 }
 

@@ -51,7 +51,7 @@ bool Registry::reloadKey(RegKey& into, RegKey& from) {
     into.setOtherOptions(from.otherOptions());
     into.grantedAccess = from.grantedAccess;
     into.isLink = from.isLink;
-    if (!sameValues(into.values(), from.values())) {
+    if (!into.valuesVolatile && !sameValues(into.values(), from.values())) {
         into.assignValues(from.values());
         changed(into, REG_NOTIFY_CHANGE_LAST_SET, false);
     }

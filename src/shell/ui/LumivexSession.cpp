@@ -16,6 +16,7 @@
 #include "shell/ui/QtNotifyDispatcher.h"
 #include "shell/ui/Splash.h"
 #include "shell/ui/UserGuide.h"
+#include "shell/ui/WineBar.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -153,6 +154,7 @@ bool LumivexSession::begin(const std::optional<fs::path>& dir, int& exitCode, bo
         QApplication::setApplicationDisplayName("Lumivex");
     }
     main_ = std::make_unique<TfrmMain>(services_);
+    main_->ShowMachineBar(new WineBar(*machine_));
     // The file-properties dialog of the startup manager comes with that page.
     const MachineCaption caption = CaptionOfMachine(machine_->dir());
     machineName_ = caption.Name;

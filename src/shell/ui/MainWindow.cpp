@@ -385,4 +385,13 @@ QImage TfrmMain::Picture() {
     return image;
 }
 
+void TfrmMain::ShowMachineBar(QWidget* bar) {
+    // Below the page area, over the footer line: seen on every page, hiding none of it.
+    bar->setParent(this);
+    const int left = pageArea_->geometry().left();
+    const int height = bar->sizeHint().height();
+    bar->setGeometry(left, this->height() - height - 6, pageArea_->width(), height);
+    bar->raise();
+}
+
 } // namespace lx::ui

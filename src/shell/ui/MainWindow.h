@@ -66,6 +66,8 @@ public:
     void RestoreFromTray();
     // The main window as a picture, with its rounded corners transparent.
     QImage Picture();
+    // Places a bar about the machine under the page area, shown with every page.
+    void ShowMachineBar(QWidget* bar);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

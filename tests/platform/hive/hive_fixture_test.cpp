@@ -9,8 +9,7 @@ namespace {
 
 using namespace testing;
 
-// The folder's test data, named by the build (an absolute path, whatever the compiler makes of
-// __FILE__).
+// In the test data folder beside this source, as the build names it.
 const std::filesystem::path kFixture = std::filesystem::path(LUMIVEX_TEST_DATA) / "features.reg";
 
 // Times in the fixture: T is the base, A_b one second later.

@@ -1,0 +1,11 @@
+#pragma once
+// Ctrl-C and SIGTERM: what the open machine holds is written before the process ends, so an
+// interrupted command loses no change it already made.
+
+namespace lx::cli {
+
+// Call first in main, before any thread starts: the signals are then taken by one thread of
+// their own, which flushes the open machine and ends the process with 128 + the signal.
+void installInterruptFlush();
+
+} // namespace lx::cli

@@ -98,7 +98,8 @@ public:
     std::int64_t ProcessedBytes() const { return processed_; }
     int FilesDone() const { return filesDone_; }
     const std::string& CurrentFile() const { return currentFile_; }
-    // Destinations of the last Restore that were to be written and could not be.
+    // Destinations of the last Restore that were to be written and could not be (the refused
+    // ones among them).
     const std::vector<std::string>& NotRestored() const { return notRestored_; }
     // Entries of the last restore that lead outside the machine's folder: not written, and
     // the restore counts as failed.

@@ -107,7 +107,7 @@ bool TNVLXBackupFile::Restore(const std::string& archiveName,
         OnProgress(*this, currentFile_, 100, ignored);
     }
     reportError();
-    return error_ == 0 && continue_ && notRestored_.empty() && refused_.empty();
+    return error_ == 0 && continue_ && notRestored_.empty();
 }
 
 bool TNVLXBackupFile::restoreEntries(ReadState& r) {
@@ -186,6 +186,7 @@ bool TNVLXBackupFile::restoreEntry(ReadState& r, const std::string& name, std::i
     currentFile_ = destination;
     if (!IsInsideMachine(destination)) {
         refused_.push_back(destination);
+        notRestored_.push_back(destination);
         return readSegment(r, nullptr);
     }
     bool doRestore = shouldRestore(destination, date);

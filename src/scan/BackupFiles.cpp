@@ -75,15 +75,6 @@ bool RestoreBackupFile(const std::string& windowsPath) {
             archive.SetRestoreFullPath(true);
             restored = archive.Restore(windowsPath);
             notRestored = archive.NotRestored();
-            if (!archive.RefusedFiles().empty()) {
-                std::string list;
-                for (const std::string& file : archive.RefusedFiles())
-                    list += "\n" + file;
-                common::ShowMessageBox("These files lie outside the machine and were not "
-                                       "restored:" +
-                                           list,
-                                       caption, common::PromptIcon::Error);
-            }
         } catch (const backup::EBackupFileError& e) {
             common::ShowMessageBox(e.what(), caption, common::PromptIcon::Error);
             return false;

@@ -101,6 +101,13 @@ void reportScanned(const std::string& keyText) {
     NotifyCurrentPath(keyText);
 }
 
+// `opened64`, the key at `path` opened in the 64-bit view, is the key the default view opens
+// there too (a key both views share).
+bool sharedWithDefaultView(HKEY root, const std::string& path, HKEY opened64) {
+    const RegKeyHandle other(root, path, KEY_QUERY_VALUE);
+    return other && RegIsSameKey(other.get(), opened64);
+}
+
 // Counts the walks nested on this scanner's thread for as long as one runs.
 class DepthScope {
 public:
@@ -219,7 +226,10 @@ void TNVLXRegistryCommon::WalkKeys(HKEY Root, const std::string& Key, bool Wow64
         if (!CountOnly) {
             // The names are listed only to be visited or to count past 100 (few names are not
             // readable, so a key with at most 100 has no more readable ones).
-            const bool visit = EnumValues && Key != kInstallerFoldersKey;
+            // In the 64-bit pass a key the default view shows as the same key had its
+            // values examined there: its problems are one problem, listed once.
+            const bool visit = EnumValues && Key != kInstallerFoldersKey &&
+                               !(Wow64 && sharedWithDefaultView(Root, Key, key));
             const DWORD listed = counted ? valueCount : 0;
             if (visit || listed > 100)
                 readValues(key, listed, level);
@@ -271,7 +281,7 @@ void TNVLXRegistryCommon::WalkKeys(HKEY Root, const std::string& Key, bool Wow64
         assignChildPath(level.child, Key, name);
         // Opened from this key before KeyVisited, which may read below it, and then walked.
         const RegKeyHandle child(key, name, access);
-        {
+        if (!(Wow64 && child && sharedWithDefaultView(Root, level.child, child.get()))) {
             const WalkedKeyScope walked(Root, level.child, Wow64, child.get());
             KeyVisited(Root, level.child, name, Level, Wow64);
         }

@@ -1,5 +1,6 @@
 #include "Common/PathProbe.h"
 
+#include "Common/NoCaseText.h"
 #include "Common/PathCuts.h"
 #include "platform/text/Encoding.h"
 #include "platform/win32/FileApi.h"
@@ -66,6 +67,9 @@ std::string variable(const char* name) {
 
 // `path` moved from the x86 Program Files folder to the native one, when it lies there.
 std::optional<std::string> nativeProgramFilesPath(const std::string& path) {
+    // The x86 folder's name ends in "(x86)"; other paths need no look-up of the variables.
+    if (!ContainsNoCase(path, "(X86)"))
+        return std::nullopt;
     const std::string x86 = variable("ProgramFiles");
     const std::string native = variable("ProgramW6432");
     if (x86.empty() || native.empty() || text::equalsNoCase(x86, native))
@@ -85,12 +89,12 @@ std::string_view trimmedText(std::string_view t) {
 }
 
 // A drive path names an existing file or folder, or begins with an existing file followed by
-// a blank (a program and its arguments, as a command line is read).
-bool existsOrRunsProgram(std::string_view t) {
+// a blank (a program and its arguments, as a command line is read). `tested` is known missing.
+bool existsOrRunsProgram(std::string_view t, std::string_view tested = {}) {
     t = trimmedText(t);
     if (!StartsWithDrivePath(t))
         return false;
-    if (ExistsInAnyView(std::string(t), false))
+    if (t != tested && ExistsInAnyView(std::string(t), false))
         return true;
     for (std::size_t p = t.find_first_of(" \t"); p != std::string_view::npos;
          p = t.find_first_of(" \t", p + 1))
@@ -103,9 +107,7 @@ bool existsOrRunsProgram(std::string_view t) {
 // (a ";" or "[" inside a real name), as an item of a ";" list, or as a program with arguments.
 bool somethingExistsWithin(std::string_view t, const std::string& c) {
     const std::string_view whole = trimmedText(t);
-    if (whole != c && existsOrRunsProgram(whole))
-        return true;
-    if (whole == c && existsOrRunsProgram(c))
+    if (existsOrRunsProgram(whole, c))
         return true;
     if (whole.find(';') == std::string_view::npos)
         return false;
@@ -205,8 +207,9 @@ bool ExistsInAnyView(const std::string& path, bool fileOnly) {
         return true;
     if (!IsWow64())
         return false;
-    {
-        // The real system folder, which the 32-bit process sees only with redirection off.
+    // The real system folder, which the 32-bit process sees only with redirection off; only a
+    // path through a folder named system32 is redirected.
+    if (ContainsNoCase(path, "SYSTEM32")) {
         RedirectionOff off;
         if (off.active() && existsAs(path, fileOnly))
             return true;

@@ -150,7 +150,7 @@ TEST(ExclusionList, ReadAtCommasOnlyUpToTheFirstEmptyField) {
         settings.folder = text;
         const Probe probe(settings);
         EXPECT_EQ(probe.ExclusionList(), items) << "[" << text << "]";
-        EXPECT_FALSE(probe.IsExcluded("HKEY_CURRENT_USER\\Software")) << "[" << text << "]";
+        EXPECT_FALSE(probe.IsExcluded("HKEY_CURRENT_USER\\Run")) << "[" << text << "]";
     }
 }
 
@@ -164,7 +164,7 @@ TEST(ScanState, ThrottlePausesOncePerDivisorEntries) {
     };
     const Case cases[] = {
         {7, 1001, 1071, 3, 10},                           // 1001, 1008, ... 1064
-        {3, 2001, 2031, 5, 10},  {7, 3010, 3011, 100, 0}, // standing still between multiples
+        {3, 2001, 2031, 5, 10},  {7, 3011, 3012, 100, 0}, // standing still between multiples
         {7, 4004, 4005, 100, 1}, // standing still on a multiple: one pause, not a hundred
         {0, 5001, 5071, 3, 0},
     };

@@ -50,8 +50,8 @@ TEST(PathShapesScan, ExistingFilesAreNeverReportedMissingOnesAre) {
     const auto startup = test::Scan<TNVLXStartupPrograms>(kSectionStartupPrograms);
     const auto uninstall = test::Scan<TNVLXAddRemPrograms>(kSectionAddRemovePrograms);
     const auto deep = test::Scan<TNVLXDeepRegScan>(kSectionDeepRegistryScan);
-    // Start-up and deep scans leave ";" lists alone; the uninstall section tests them.
-    EXPECT_EQ(shapesIn(startup), missingWithoutList);
+    // The deep scan leaves ";" lists alone; start-up narrows a list to its first program.
+    EXPECT_EQ(shapesIn(startup), missing);
     EXPECT_EQ(shapesIn(uninstall), missing);
     EXPECT_EQ(shapesIn(deep), missingWithoutList);
     // The shared Run key's problems are listed once, under the default view; the uninstall

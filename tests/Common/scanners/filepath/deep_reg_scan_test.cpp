@@ -57,6 +57,7 @@ TEST(DeepRegScan, WalksSoftwareTreesEventsAndEachProfilesSoftware) {
             R"(HKEY_USERS\.Default\Software\Vendor : Default = C:\Gone\default.dat)"));
 }
 
+// The user's keys are shared by both views: their problems are listed once.
 TEST(DeepRegScan, SecondSeriesInThe64BitView) {
     ScanMachine m(true);
     auto& r = m.registry;
@@ -64,7 +65,6 @@ TEST(DeepRegScan, SecondSeriesInThe64BitView) {
     r.str(HKEY_LOCAL_MACHINE, R"(SOFTWARE\Vendor)", "x64", R"(C:\Gone\x64.dat)", true);
     EXPECT_THAT(Scan<TNVLXDeepRegScan>(kSectionDeepRegistryScan),
                 ElementsAre(R"(HKEY_CURRENT_USER\SOFTWARE\Vendor : User = C:\Gone\user.dat)",
-                            R"(HKEY_CURRENT_USER\SOFTWARE\Vendor : User = C:\Gone\user.dat [64])",
                             R"(HKEY_LOCAL_MACHINE\SOFTWARE\Vendor : x64 = C:\Gone\x64.dat [64])"));
 }
 

@@ -142,7 +142,8 @@ bool StartsWithDrivePath(std::string_view t) {
 }
 
 void CutArgumentsInPlace(std::string& t) {
-    if (t.find_first_of("rR") != std::string::npos)
+    // Every rundll32 line holds "32": most texts are passed over without being parsed.
+    if (t.find("32") != std::string::npos)
         if (auto library = RundllLibrary(t); library && StartsWithDrivePath(*library))
             t = std::move(*library);
     SwitchCutInPlace(t);

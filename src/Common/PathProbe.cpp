@@ -80,6 +80,31 @@ std::optional<std::string> nativeProgramFilesPath(const std::string& path) {
     return native + path.substr(x86.size());
 }
 
+bool isSeparator(char c) {
+    return c == '\\' || c == '/';
+}
+
+// A network path ("\\server\share\...", also "\\.\" device paths) whose share cannot be
+// seen: whether its file exists is not known, so it is never called missing.
+bool onUnreachableShare(std::string_view t) {
+    if (t.size() < 2 || !isSeparator(t[0]) || !isSeparator(t[1]))
+        return false;
+    const auto separatorFrom = [&](std::size_t from) {
+        std::size_t i = from;
+        while (i < t.size() && !isSeparator(t[i]))
+            ++i;
+        return i;
+    };
+    const std::size_t serverEnd = separatorFrom(2);
+    if (serverEnd == 2 || serverEnd >= t.size())
+        return true;
+    const std::size_t shareEnd = separatorFrom(serverEnd + 1);
+    if (shareEnd == serverEnd + 1)
+        return true;
+    const std::string root = std::string(t.substr(0, shareEnd)) + '\\';
+    return PathFileExistsA(root.c_str()) == 0;
+}
+
 std::string_view trimmedText(std::string_view t) {
     while (!t.empty() && (t.front() == ' ' || t.front() == '\t' || t.front() == '"'))
         t.remove_prefix(1);
@@ -92,6 +117,8 @@ std::string_view trimmedText(std::string_view t) {
 // a blank (a program and its arguments, as a command line is read). `tested` is known missing.
 bool existsOrRunsProgram(std::string_view t, std::string_view tested = {}) {
     t = trimmedText(t);
+    if (onUnreachableShare(t))
+        return true;
     if (!StartsWithDrivePath(t))
         return false;
     if (t != tested && ExistsInAnyView(std::string(t), false))
@@ -224,7 +251,7 @@ bool IsPathMissing(std::string_view t) {
     if (contains(t, ",") || contains(t, "@") || contains(t, "?") || contains(t, "MRUList"))
         return false;
     const std::string c = CleanPath(t);
-    if (ExistsInAnyView(c, false))
+    if (ExistsInAnyView(c, false) || onUnreachableShare(c))
         return false;
     return !somethingExistsWithin(t, c);
 }

@@ -22,8 +22,9 @@ std::string StandardPreparation(std::string_view t);
 
 // True when the cleaned text names no existing file or folder, and neither does the text as
 // written, any item of a ";" list in it, nor a program at its start followed by arguments.
-// Every test looks in both views (ExistsInAnyView). Texts with ",", "@", "?" or "MRUList" are
-// never missing; the empty text is.
+// Every test looks in both views (ExistsInAnyView). A network path is missing only when its
+// share can be seen (none can on a machine without a network). Texts with ",", "@", "?" or
+// "MRUList" are never missing; the empty text is.
 bool IsPathMissing(std::string_view t);
 
 // Under WOW64: whether the path exists with file-system redirection off (so the real system

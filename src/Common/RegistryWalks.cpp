@@ -101,11 +101,15 @@ void reportScanned(const std::string& keyText) {
     NotifyCurrentPath(keyText);
 }
 
-// `opened64`, the key at `path` opened in the 64-bit view, is the key the default view opens
-// there too (a key both views share).
-bool sharedWithDefaultView(HKEY root, const std::string& path, HKEY opened64) {
-    const RegKeyHandle other(root, path, KEY_QUERY_VALUE);
-    return other && RegIsSameKey(other.get(), opened64);
+// A key of the 64-bit pass as the default view opens it: from `anchor`, the default-view key
+// of the nearest key above it that has one (its path is `anchorAt` characters of `path`), so
+// that only the last steps are looked up; else along the whole path.
+RegKeyHandle openInDefaultView(HKEY root, const std::string& path, HKEY anchor,
+                               std::size_t anchorAt, std::string& rest) {
+    if (!anchor)
+        return RegKeyHandle(root, path, KEY_QUERY_VALUE);
+    rest.assign(path, anchorAt == 0 ? 0 : anchorAt + 1);
+    return RegKeyHandle(anchor, rest, KEY_QUERY_VALUE);
 }
 
 // Counts the walks nested on this scanner's thread for as long as one runs.
@@ -170,6 +174,9 @@ void TNVLXRegistryCommon::WalkKeys(HKEY Root, const std::string& Key, bool Wow64
     const HKEY opened = std::exchange(walkOpened_, nullptr);
     const HKEY parent = std::exchange(walkParent_, nullptr);
     const std::string* const childName = std::exchange(walkParentChild_, nullptr);
+    const int handedShared = std::exchange(walkShared_, -1);
+    const HKEY handedDefault = std::exchange(walkDefault_, nullptr);
+    const std::size_t handedDefaultAt = std::exchange(walkDefaultAt_, 0);
     if (Wow64 && !IsWow64())
         return;
     if (stop_.load())
@@ -214,6 +221,19 @@ void TNVLXRegistryCommon::WalkKeys(HKEY Root, const std::string& Key, bool Wow64
                                : parent ? RegKeyHandle(parent, *childName, access)
                                         : RegKeyHandle(Root, Key, access);
     const HKEY key = opened ? opened : owned.get();
+    // In the 64-bit pass, a key the default view opens as the same stored key (one both views
+    // share) had its values and sub-keys examined in the default pass: its problems are one
+    // problem, listed once. Sub-keys open their default-view key from this one.
+    RegKeyHandle ownedDefault;
+    HKEY defaultKey = handedDefault;
+    std::size_t defaultAt = handedDefaultAt;
+    bool shared = handedShared == 1;
+    if (Wow64 && key && handedShared < 0 && !CountOnly) {
+        ownedDefault = RegKeyHandle(Root, Key, KEY_QUERY_VALUE);
+        defaultKey = ownedDefault.get();
+        defaultAt = Key.size();
+        shared = defaultKey && RegIsSameKey(defaultKey, key);
+    }
     if (key) {
         const bool listSubKeys = MaxLevel == 0 || Level + 1 <= MaxLevel;
         // Both counts in one call: nothing writes to the registry while a scan walks it.
@@ -226,10 +246,7 @@ void TNVLXRegistryCommon::WalkKeys(HKEY Root, const std::string& Key, bool Wow64
         if (!CountOnly) {
             // The names are listed only to be visited or to count past 100 (few names are not
             // readable, so a key with at most 100 has no more readable ones).
-            // In the 64-bit pass a key the default view shows as the same key had its
-            // values examined there: its problems are one problem, listed once.
-            const bool visit = EnumValues && Key != kInstallerFoldersKey &&
-                               !(Wow64 && sharedWithDefaultView(Root, Key, key));
+            const bool visit = EnumValues && Key != kInstallerFoldersKey && !shared;
             const DWORD listed = counted ? valueCount : 0;
             if (visit || listed > 100)
                 readValues(key, listed, level);
@@ -281,7 +298,14 @@ void TNVLXRegistryCommon::WalkKeys(HKEY Root, const std::string& Key, bool Wow64
         assignChildPath(level.child, Key, name);
         // Opened from this key before KeyVisited, which may read below it, and then walked.
         const RegKeyHandle child(key, name, access);
-        if (!(Wow64 && child && sharedWithDefaultView(Root, level.child, child.get()))) {
+        RegKeyHandle childDefault;
+        bool childShared = false;
+        if (Wow64 && child && !CountOnly) {
+            childDefault =
+                openInDefaultView(Root, level.child, defaultKey, defaultAt, level.scratch);
+            childShared = childDefault && RegIsSameKey(childDefault.get(), child.get());
+        }
+        if (!childShared) {
             const WalkedKeyScope walked(Root, level.child, Wow64, child.get());
             KeyVisited(Root, level.child, name, Level, Wow64);
         }
@@ -289,6 +313,11 @@ void TNVLXRegistryCommon::WalkKeys(HKEY Root, const std::string& Key, bool Wow64
             continue;
         if (child) {
             walkOpened_ = child.get();
+            if (Wow64 && !CountOnly) {
+                walkShared_ = childShared ? 1 : 0;
+                walkDefault_ = childDefault ? childDefault.get() : defaultKey;
+                walkDefaultAt_ = childDefault ? level.child.size() : defaultAt;
+            }
         } else {
             walkParent_ = key;
             walkParentChild_ = &name;

@@ -48,6 +48,11 @@ inline const Shape kShapes[] = {
     {R"(rundll32.exe C:\Program Files\Demo Suite\suite.dll,Setup 1)", false},
     {R"(C:\windows\system32\rundll32.exe C:\Program Files\Gone\gone.dll,Setup)", true},
     {R"("C:\windows\system32\rundll32.exe" "C:\Gone\gone.dll",Setup)", true},
+    // Network paths: no share can be reached, so none can be known to be missing.
+    {R"(\\server\share\gone.exe)", false},
+    {R"("\\server\share\setup.exe" /x)", false},
+    {R"(\\server\share\a.exe;C:\Program Files\Gone A\a.exe)", false},
+    {R"(\\?\C:\Program Files\Demo Suite\suite.exe)", false},
     // Variables in font and help entries.
     {R"(%WINDIR%\Fonts\arial.ttf)", false},
     {R"(%WINDIR%\Fonts\gone.ttf)", true},

@@ -85,10 +85,13 @@ TEST(WinePrefix, ReportsOnlyFilesNeitherThePrefixNorWineHolds) {
         fs::temp_directory_path() / ("lumivex-wine-" + std::to_string(::getpid())) / "prefix";
     fs::remove_all(prefix.parent_path());
     fs::create_directories(prefix.parent_path());
-    ASSERT_TRUE(runWine("wineboot", {"-i"}, prefix, std::chrono::seconds(300)))
-        << "wineboot failed";
+    // A Wine without its 32-bit half makes the prefix and then fails on a 32-bit program, so
+    // wineboot's exit code says little: the hives it leaves decide.
+    runWine("wineboot", {"-i"}, prefix, std::chrono::seconds(300));
     // The scan opens a prefix whose server still runs read-only; wait for it to end.
     runWine("wineserver", {"-w"}, prefix, std::chrono::seconds(60));
+    ASSERT_TRUE(fs::exists(prefix / "system.reg") && fs::exists(prefix / "user.reg"))
+        << "wineboot made no prefix";
 
     std::ostringstream out, err;
     lx::cli::Console io{out, err, [](const std::string&) { return false; }};

@@ -1,6 +1,7 @@
-// Traps: entries naming files that exist, written the ways real installers write them. A correct
-// scan reports none of them; each is listed as a trap in planted.tsv. A few faults sit beside
-// them, spelt the same ways, so that the same spellings are also seen to find what is missing.
+// Traps: entries naming files that exist (or that cannot be checked, on a network share),
+// written the ways real installers write them. A correct scan reports none of them; each is
+// listed as a trap in planted.tsv. A few faults sit beside them, spelt the same ways, so that
+// the same spellings are also seen to find what is missing.
 
 #include "platform/demo/DemoBuilder.h"
 
@@ -79,6 +80,8 @@ void writeRunTraps(DemoBuilder& b) {
     trapUser("DemoCyrillic", "C:\\Program Files\\\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB3\xD1\x80\xD0\xB0"
                              "\xD0\xBC\xD0\xBC\xD0\xB0\\app.exe");
     trapUser("DemoList", suite + "\\suite.exe;" + suite + "\\tray.exe");
+    // A program on a network share: no share can be reached, so it is not known to be missing.
+    trapUser("DemoNetwork", "\\\\fileserver\\tools\\sync.exe /quiet");
 
     // Faults in the same spellings: a short name below an existing folder, a short name
     // below a missing one, a rundll32 line whose library is gone.

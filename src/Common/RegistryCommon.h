@@ -157,12 +157,10 @@ private:
     // KeyVisited): the sub-key's walk uses that handle.
     HKEY walkOpened_ = nullptr;
     // With walkOpened_ in a 64-bit pass: whether the sub-key is the stored key the default
-    // view opens there (-1: not known yet), and the default-view key of the sub-key or of the
-    // nearest key above it that has one (null: none), whose path is that many characters of
-    // the sub-key's.
+    // view opens there (-1: not known yet), and that default-view key when the default pass
+    // reached it (null: it did not, nor anything below).
     int walkShared_ = -1;
     HKEY walkDefault_ = nullptr;
-    std::size_t walkDefaultAt_ = 0;
     // How deep the walks are nested now, and each level's reusable lists and texts.
     int walkDepth_ = 0;
     std::vector<std::unique_ptr<WalkLevel>> walkLevels_;

@@ -101,17 +101,6 @@ void reportScanned(const std::string& keyText) {
     NotifyCurrentPath(keyText);
 }
 
-// A key of the 64-bit pass as the default view opens it: from `anchor`, the default-view key
-// of the nearest key above it that has one (its path is `anchorAt` characters of `path`), so
-// that only the last steps are looked up; else along the whole path.
-RegKeyHandle openInDefaultView(HKEY root, const std::string& path, HKEY anchor,
-                               std::size_t anchorAt, std::string& rest) {
-    if (!anchor)
-        return RegKeyHandle(root, path, KEY_QUERY_VALUE);
-    rest.assign(path, anchorAt == 0 ? 0 : anchorAt + 1);
-    return RegKeyHandle(anchor, rest, KEY_QUERY_VALUE);
-}
-
 // Counts the walks nested on this scanner's thread for as long as one runs.
 class DepthScope {
 public:
@@ -176,7 +165,6 @@ void TNVLXRegistryCommon::WalkKeys(HKEY Root, const std::string& Key, bool Wow64
     const std::string* const childName = std::exchange(walkParentChild_, nullptr);
     const int handedShared = std::exchange(walkShared_, -1);
     const HKEY handedDefault = std::exchange(walkDefault_, nullptr);
-    const std::size_t handedDefaultAt = std::exchange(walkDefaultAt_, 0);
     if (Wow64 && !IsWow64())
         return;
     if (stop_.load())
@@ -222,16 +210,15 @@ void TNVLXRegistryCommon::WalkKeys(HKEY Root, const std::string& Key, bool Wow64
                                         : RegKeyHandle(Root, Key, access);
     const HKEY key = opened ? opened : owned.get();
     // In the 64-bit pass, a key the default view opens as the same stored key (one both views
-    // share) had its values and sub-keys examined in the default pass: its problems are one
-    // problem, listed once. Sub-keys open their default-view key from this one.
+    // share) had its values and sub-keys examined in the default pass, which reached it through
+    // the default-view keys above it: its problems are one problem, listed once. Below a key
+    // the default view lacks, the default pass saw nothing, so nothing there is skipped.
     RegKeyHandle ownedDefault;
     HKEY defaultKey = handedDefault;
-    std::size_t defaultAt = handedDefaultAt;
     bool shared = handedShared == 1;
     if (Wow64 && key && handedShared < 0 && !CountOnly) {
         ownedDefault = RegKeyHandle(Root, Key, KEY_QUERY_VALUE);
         defaultKey = ownedDefault.get();
-        defaultAt = Key.size();
         shared = defaultKey && RegIsSameKey(defaultKey, key);
     }
     if (key) {
@@ -300,9 +287,8 @@ void TNVLXRegistryCommon::WalkKeys(HKEY Root, const std::string& Key, bool Wow64
         const RegKeyHandle child(key, name, access);
         RegKeyHandle childDefault;
         bool childShared = false;
-        if (Wow64 && child && !CountOnly) {
-            childDefault =
-                openInDefaultView(Root, level.child, defaultKey, defaultAt, level.scratch);
+        if (Wow64 && child && defaultKey && !CountOnly) {
+            childDefault = RegKeyHandle(defaultKey, name, KEY_QUERY_VALUE);
             childShared = childDefault && RegIsSameKey(childDefault.get(), child.get());
         }
         if (!childShared) {
@@ -315,8 +301,7 @@ void TNVLXRegistryCommon::WalkKeys(HKEY Root, const std::string& Key, bool Wow64
             walkOpened_ = child.get();
             if (Wow64 && !CountOnly) {
                 walkShared_ = childShared ? 1 : 0;
-                walkDefault_ = childDefault ? childDefault.get() : defaultKey;
-                walkDefaultAt_ = childDefault ? level.child.size() : defaultAt;
+                walkDefault_ = childDefault.get();
             }
         } else {
             walkParent_ = key;

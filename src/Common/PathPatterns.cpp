@@ -6,8 +6,11 @@ namespace {
 
 // Class bodies shared by several patterns.
 #define LX_WS " \\t\\n\\r\\f"
-#define LX_RUN_P2 "[\\.\\!\\{\\}\\+~\\(\\)#\\[\\]_\\-" LX_WS "\\dA-Za-z\\\\]*"
-#define LX_RUN_P3 "[\\!\\{\\}\\+~\\(\\)#\\[\\]_\\-" LX_WS "\\dA-Za-z\\\\]*"
+// Besides the ASCII letters, a name may hold "&" and any letter of another script: the bytes
+// from 0x80 on, which every character beyond ASCII is made of in UTF-8 (and in Windows-1252).
+#define LX_NAME_CHARS "\\dA-Za-z&\\x80-\\xff"
+#define LX_RUN_P2 "[\\.\\!\\{\\}\\+~\\(\\)#\\[\\]_\\-" LX_WS LX_NAME_CHARS "\\\\]*"
+#define LX_RUN_P3 "[\\!\\{\\}\\+~\\(\\)#\\[\\]_\\-" LX_WS LX_NAME_CHARS "\\\\]*"
 #define LX_EXT_P2 "\\.[\\dA-Za-z][\\dA-Za-z][\\dA-Za-z][\\dA-Za-z]*"
 #define LX_EXT_P3 "\\.[\\dA-Za-z]+[-_\\.\\dA-Za-z]*"
 #define LX_DRIVE "[C-Zc-z]:\\\\"
@@ -77,6 +80,7 @@ const PathPattern& PatternConfigLineAny() {
 } // namespace lx::common
 
 #undef LX_WS
+#undef LX_NAME_CHARS
 #undef LX_RUN_P2
 #undef LX_RUN_P3
 #undef LX_EXT_P2

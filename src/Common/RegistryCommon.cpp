@@ -14,6 +14,40 @@ namespace lx::common {
 
 namespace {
 
+// The fields of an exclusion value, taken at its commas only (a path with blanks is one entry),
+// up to the first empty field. A field in double quotes, as the settings page writes an item
+// holding a blank or a comma, is one entry without its quotes ("" inside stands for one quote).
+void addExclusions(std::vector<std::string>& list, std::string_view t) {
+    std::size_t i = 0;
+    while (i <= t.size()) {
+        std::string item;
+        if (i < t.size() && t[i] == '"') {
+            for (++i; i < t.size(); ++i) {
+                if (t[i] != '"') {
+                    item += t[i];
+                } else if (i + 1 < t.size() && t[i + 1] == '"') {
+                    item += '"';
+                    ++i;
+                } else {
+                    ++i;
+                    break;
+                }
+            }
+            const auto comma = t.find(',', i);
+            i = comma == std::string_view::npos ? t.size() + 1 : comma + 1;
+        } else {
+            const auto comma = t.find(',', i);
+            item.assign(
+                t.substr(i, comma == std::string_view::npos ? std::string_view::npos : comma - i));
+            i = comma == std::string_view::npos ? t.size() + 1 : comma + 1;
+        }
+        // An empty entry would occur in every text; the list ends there.
+        if (item.empty())
+            return;
+        list.push_back(std::move(item));
+    }
+}
+
 // Empty items are dropped: an empty entry would occur in every text.
 void addItems(std::vector<std::string>& list, std::string_view commaText) {
     for (auto& item : SplitCommaText(commaText))
@@ -45,11 +79,9 @@ bool anyOccursIn(const std::vector<std::string>& upperEntries, std::string_view 
 TNVLXRegistryCommon::TNVLXRegistryCommon() : TNVLXRegistryCommon(*ScanSettings()) {}
 
 TNVLXRegistryCommon::TNVLXRegistryCommon(const ScanSettingsSource& settings) {
-    // Each exclusion value is a comma list as the settings page writes it, so quoted items
-    // (paths with blanks) come back whole.
-    addItems(exclusions_, settings.ExcludeDrive());
-    addItems(exclusions_, settings.ExcludeKeys());
-    addItems(exclusions_, settings.ExcludeFolder());
+    addExclusions(exclusions_, settings.ExcludeDrive());
+    addExclusions(exclusions_, settings.ExcludeKeys());
+    addExclusions(exclusions_, settings.ExcludeFolder());
     sortList(exclusions_);
     exclusionsUpper_ = upperAll(exclusions_);
 

@@ -156,6 +156,11 @@ private:
     // Set by WalkKeys just before it enters a sub-key it has opened already (to hand it to
     // KeyVisited): the sub-key's walk uses that handle.
     HKEY walkOpened_ = nullptr;
+    // With walkOpened_ in a 64-bit pass: whether the sub-key is the stored key the default
+    // view opens there (-1: not known yet), and that default-view key when the default pass
+    // reached it (null: it did not, nor anything below).
+    int walkShared_ = -1;
+    HKEY walkDefault_ = nullptr;
     // How deep the walks are nested now, and each level's reusable lists and texts.
     int walkDepth_ = 0;
     std::vector<std::unique_ptr<WalkLevel>> walkLevels_;

@@ -1,4 +1,5 @@
 #include "Common/NoCaseText.h"
+#include "Common/PathCuts.h"
 #include "Common/RegKeyHandle.h"
 #include "Common/RegistryCommon.h"
 #include "Common/WalkedKey.h"
@@ -52,11 +53,14 @@ std::string readString(HKEY key, const std::string& name) {
 }
 
 // Leading quote off; arguments after ".EXE" off when unquoted; then everything from a quote on.
+// A rundll32 line keeps its arguments: the library it loads is what may be missing.
 void trimCommand(std::string& t) {
     if (t.empty())
         return;
     if (t.front() == '"')
         t.erase(0, 1);
+    if (IsRundllCommand(t))
+        return;
     if (t.find('"') == std::string::npos) {
         const auto exe = FindNoCase(t, ".EXE");
         if (exe != std::string::npos)

@@ -163,6 +163,8 @@ void TNVLXRegistryCommon::WalkKeys(HKEY Root, const std::string& Key, bool Wow64
     const HKEY opened = std::exchange(walkOpened_, nullptr);
     const HKEY parent = std::exchange(walkParent_, nullptr);
     const std::string* const childName = std::exchange(walkParentChild_, nullptr);
+    const int handedShared = std::exchange(walkShared_, -1);
+    const HKEY handedDefault = std::exchange(walkDefault_, nullptr);
     if (Wow64 && !IsWow64())
         return;
     if (stop_.load())
@@ -207,6 +209,18 @@ void TNVLXRegistryCommon::WalkKeys(HKEY Root, const std::string& Key, bool Wow64
                                : parent ? RegKeyHandle(parent, *childName, access)
                                         : RegKeyHandle(Root, Key, access);
     const HKEY key = opened ? opened : owned.get();
+    // In the 64-bit pass, a key the default view opens as the same stored key (one both views
+    // share) had its values and sub-keys examined in the default pass, which reached it through
+    // the default-view keys above it: its problems are one problem, listed once. Below a key
+    // the default view lacks, the default pass saw nothing, so nothing there is skipped.
+    RegKeyHandle ownedDefault;
+    HKEY defaultKey = handedDefault;
+    bool shared = handedShared == 1;
+    if (Wow64 && key && handedShared < 0 && !CountOnly) {
+        ownedDefault = RegKeyHandle(Root, Key, KEY_QUERY_VALUE);
+        defaultKey = ownedDefault.get();
+        shared = defaultKey && RegIsSameKey(defaultKey, key);
+    }
     if (key) {
         const bool listSubKeys = MaxLevel == 0 || Level + 1 <= MaxLevel;
         // Both counts in one call: nothing writes to the registry while a scan walks it.
@@ -219,7 +233,7 @@ void TNVLXRegistryCommon::WalkKeys(HKEY Root, const std::string& Key, bool Wow64
         if (!CountOnly) {
             // The names are listed only to be visited or to count past 100 (few names are not
             // readable, so a key with at most 100 has no more readable ones).
-            const bool visit = EnumValues && Key != kInstallerFoldersKey;
+            const bool visit = EnumValues && Key != kInstallerFoldersKey && !shared;
             const DWORD listed = counted ? valueCount : 0;
             if (visit || listed > 100)
                 readValues(key, listed, level);
@@ -271,7 +285,13 @@ void TNVLXRegistryCommon::WalkKeys(HKEY Root, const std::string& Key, bool Wow64
         assignChildPath(level.child, Key, name);
         // Opened from this key before KeyVisited, which may read below it, and then walked.
         const RegKeyHandle child(key, name, access);
-        {
+        RegKeyHandle childDefault;
+        bool childShared = false;
+        if (Wow64 && child && defaultKey && !CountOnly) {
+            childDefault = RegKeyHandle(defaultKey, name, KEY_QUERY_VALUE);
+            childShared = childDefault && RegIsSameKey(childDefault.get(), child.get());
+        }
+        if (!childShared) {
             const WalkedKeyScope walked(Root, level.child, Wow64, child.get());
             KeyVisited(Root, level.child, name, Level, Wow64);
         }
@@ -279,6 +299,10 @@ void TNVLXRegistryCommon::WalkKeys(HKEY Root, const std::string& Key, bool Wow64
             continue;
         if (child) {
             walkOpened_ = child.get();
+            if (Wow64 && !CountOnly) {
+                walkShared_ = childShared ? 1 : 0;
+                walkDefault_ = childDefault.get();
+            }
         } else {
             walkParent_ = key;
             walkParentChild_ = &name;

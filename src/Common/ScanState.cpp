@@ -25,10 +25,18 @@ std::atomic<std::uint8_t>& PauseDivisor() {
     return divisor;
 }
 
-void Throttle() {
+bool Throttle() {
+    // The counter value of the last pause; scanners run one at a time, so a plain exchange
+    // keeps it.
+    static std::atomic<std::int64_t> pausedAt{-1};
     const std::uint8_t divisor = PauseDivisor().load();
-    if (divisor != 0 && VisitedCounter().load() % divisor == 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (divisor == 0)
+        return false;
+    const std::int32_t visited = VisitedCounter().load();
+    if (visited % divisor != 0 || pausedAt.exchange(visited) == visited)
+        return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return true;
 }
 
 } // namespace lx::common

@@ -18,7 +18,10 @@ std::atomic<bool>& KeysCounted();
 // 7 for interactive scans, 3 (the initial value) for scheduled ones.
 std::atomic<std::uint8_t>& PauseDivisor();
 
-// Sleeps 2 ms when the visited counter is divisible by the pause divisor (never for divisor 0).
-void Throttle();
+// Sleeps 2 ms when the visited counter stands on a multiple of the pause divisor it has not
+// paused at yet: one pause per divisor entries, however often a walk calls it while the counter
+// stands still (a counting pass, the values of one key). Never for divisor 0. True when it
+// paused.
+bool Throttle();
 
 } // namespace lx::common

@@ -39,10 +39,10 @@ commands:
   machines [--json]           list the Wine prefixes found in your home folder
   machine create DIR [--arch win64|win32] [--seed N] [--scale N] [--force]
                               make a demo machine with realistic content and planted faults
-  scan [--sections LIST] [--json] [--no-pause]
+  scan [--sections LIST] [--json] [--pause]
                               scan the registry for entries that point to missing files;
                               LIST: section ids or captions, comma-separated (default: all)
-  fix [--sections LIST] [--yes] [--no-pause]
+  fix [--sections LIST] [--yes] [--pause]
                               scan, then repair every problem found: restore point, registry
                               backup (.bck), archive of configuration files (.bcr), deletions;
                               asks first unless --yes

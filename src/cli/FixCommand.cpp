@@ -15,7 +15,7 @@ namespace lx::cli {
 
 namespace {
 
-constexpr const char* kFixUsage = "usage: lumivex-cli fix [--sections LIST] [--yes] [--no-pause]\n";
+constexpr const char* kFixUsage = "usage: lumivex-cli fix [--sections LIST] [--yes] [--pause]\n";
 
 // The fix dialog on the console: one line per section.
 class ConsoleRepairProgress final : public scan::TRepairProgress {

@@ -11,7 +11,7 @@
 
 namespace lx::cli {
 
-// Parses "fix [--sections LIST] [--yes] [--no-pause]" and runs it on the installed machine.
+// Parses "fix [--sections LIST] [--yes] [--pause]" and runs it on the installed machine.
 int runFix(const std::vector<std::string>& args, Console& io);
 
 } // namespace lx::cli

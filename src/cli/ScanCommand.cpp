@@ -130,7 +130,10 @@ bool parseScanOptions(const std::vector<std::string>& args, ScanOptions& options
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--json") {
             options.json = true;
+        } else if (args[i] == "--pause") {
+            options.pause = true;
         } else if (args[i] == "--no-pause") {
+            // The default; still accepted for scripts written when pausing was.
             options.pause = false;
         } else if (args[i] == "--sections" && i + 1 < args.size()) {
             std::stringstream list(args[++i]);
@@ -145,7 +148,7 @@ bool parseScanOptions(const std::vector<std::string>& args, ScanOptions& options
                 options.sections.push_back(row->Id);
             }
         } else {
-            io.err << "usage: lumivex-cli scan [--sections LIST] [--json] [--no-pause]\n";
+            io.err << "usage: lumivex-cli scan [--sections LIST] [--json] [--pause]\n";
             return false;
         }
     }

@@ -12,11 +12,13 @@ namespace lx::cli {
 struct ScanOptions {
     std::vector<int> sections; // section ids in run order
     bool json = false;
-    bool pause = true;
+    // Pauses as a scheduled scan in the window does (to keep a desktop responsive); a command
+    // line has no window to keep alive, so it scans at full speed unless asked.
+    bool pause = false;
     bool progressLine = false; // overwrite one progress line (stderr is a terminal)
 };
 
-// Parses "scan [--sections LIST] [--json] [--no-pause]"; false after printing why.
+// Parses "scan [--sections LIST] [--json] [--pause]"; false after printing why.
 bool parseScanOptions(const std::vector<std::string>& args, ScanOptions& options, Console& io);
 // Runs the sections, leaving the problems in the scan's problem list; 0, or 2 after printing
 // why a section could not run.

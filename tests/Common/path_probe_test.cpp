@@ -41,31 +41,48 @@ TEST_F(PathProbe, ExpandEnvTextExpandsKnownNamesOnly) {
         EXPECT_EQ(ExpandEnvText(in), out) << in;
 }
 
-TEST_F(PathProbe, ExpandLongPathGivesStoredNamesAndEmptiesMissingOnes) {
+TEST_F(PathProbe, ExpandLongPathGivesStoredNamesAndKeepsMissingOnes) {
     const std::pair<std::string, std::string> cases[] = {
         {"C:\\PROGRA~1\\MYAPPL~1\\app.exe", "C:\\Program Files\\My Application\\app.exe"},
         {"c:\\progra~1\\myappl~1\\README~1.TXT",
          "c:\\Program Files\\My Application\\Read Me First.txt"},
         {"C:\\PROGRA~1\\COMMON~1", "C:\\Program Files\\Common Files"},
-        // The last component is missing: a final backslash and an empty name.
-        {"C:\\PROGRA~1\\MYAPPL~1\\gone.exe", "C:\\Program Files\\My Application\\"},
-        {"C:\\PROGRA~1\\GONE~1\\app.exe", "C:\\Program Files\\\\"},
-        {"C:\\GONE~1\\SUB~1\\x.exe", "C:\\\\\\"},
-        // Arguments make the last component unfindable.
-        {"C:\\PROGRA~1\\MYAPPL~1\\app.exe /s", "C:\\Program Files\\My Application\\"},
-        {"NOSLASH~1", ""},
+        // A missing component and all after it stay as written: the text still names what is
+        // missing, not the folder above it.
+        {"C:\\PROGRA~1\\MYAPPL~1\\gone.exe", "C:\\Program Files\\My Application\\gone.exe"},
+        {"C:\\PROGRA~1\\GONE~1\\app.exe", "C:\\Program Files\\GONE~1\\app.exe"},
+        {"C:\\GONE~1\\SUB~1\\x.exe", "C:\\GONE~1\\SUB~1\\x.exe"},
+        {"C:\\PROGRA~1\\MYAPPL~1\\app.exe /s", "C:\\Program Files\\My Application\\app.exe /s"},
+        // ".." is kept for the file layer; the names after it are still made long.
+        {"C:\\PROGRA~1\\MYAPPL~1\\..\\MYAPPL~1\\app.exe",
+         "C:\\Program Files\\My Application\\..\\My Application\\app.exe"},
+        {"C:\\PROGRA~1\\.\\MYAPPL~1", "C:\\Program Files\\.\\My Application"},
+        {"C:\\PROGRA~1\\*~1", "C:\\Program Files\\*~1"},
+        {"NOSLASH~1", "NOSLASH~1"},
+        {"", ""},
     };
     for (const auto& [in, out] : cases)
         EXPECT_EQ(ExpandLongPath(in), out) << in;
 }
 
+TEST_F(PathProbe, ExpandLongPathOfAHugeTextKeepsItWhole) {
+    // No search past MAX_PATH, and none after a missing name: linear in the text's length.
+    std::string segments;
+    for (int i = 0; i < 40000; ++i)
+        segments += "x~\\";
+    EXPECT_EQ(ExpandLongPath(segments), segments);
+    const std::string deep = "C:\\PROGRA~1\\" + std::string(300, 'a') + "\\MYAPPL~1";
+    EXPECT_EQ(ExpandLongPath(deep), "C:\\Program Files\\" + std::string(300, 'a') + "\\MYAPPL~1");
+}
+
 TEST_F(PathProbe, StandardPreparationExpandsThenCuts) {
     const std::pair<std::string, std::string> cases[] = {
         {"%APPDIR%\\app.exe /background", "C:\\Program Files\\My Application\\app.exe"},
-        // Long names come first, so a short path with arguments loses its last name.
-        {"C:\\PROGRA~1\\MYAPPL~1\\app.exe -x", "C:\\Program Files\\My Application\\"},
+        {"C:\\PROGRA~1\\MYAPPL~1\\app.exe -x", "C:\\Program Files\\My Application\\app.exe -x"},
         {"C:\\a.exe^1", "C:\\a.exe"},
         {"\"C:\\a.exe\"", "\"C:\\a.exe\""}, // a leading quote survives the quote cut
+        {"%APPDIR%/app.exe", "C:\\Program Files\\My Application/app.exe"},
+        {"rundll32.exe \"%APPDIR%\\x.dll\",Run", "C:\\Program Files\\My Application\\x.dll"},
     };
     for (const auto& [in, out] : cases)
         EXPECT_EQ(StandardPreparation(in), out) << in;

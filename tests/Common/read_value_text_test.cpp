@@ -20,7 +20,9 @@ TEST(ReadValueText, RegistryObjectModeTrimsQuotesAndArguments) {
         {"C:\\Program Files\\a.exe /s", "C:\\Program Files\\a.exe"},
         {"C:\\Program Files\\a.EXE", "C:\\Program Files\\a.EXE"},
         {"C:\\My App\\a.exe", "C:\\My App\\a.exe"},
-        {"rundll32.exe shell32.dll,Control_RunDLL", "rundll32.exe"},
+        // A rundll32 line keeps its library: that is what may be missing.
+        {"rundll32.exe shell32.dll,Control_RunDLL", "rundll32.exe shell32.dll,Control_RunDLL"},
+        {"\"C:\\w\\rundll32.exe\" \"C:\\x.dll\",E", "C:\\w\\rundll32.exe\" \"C:\\x.dll\",E"},
         {"C:\\a.exe.config x", "C:\\a.exe.config"},
         // A quote left after the first one ends the text; ".EXE" then plays no part.
         {"C:\\a.EXE -x \"y\"", "C:\\a.EXE -x "},

@@ -108,7 +108,7 @@ TEST(CommaText, ItemsSplitAtCommasAndUnquotedBlanks) {
 TEST(ExclusionList, BuiltFromTheThreeValuesAndMatchedAsUpperCaseSubstrings) {
     FakeSettings settings;
     settings.drive = "D:\\";
-    settings.keys = "HKEY_CURRENT_USER\\Software\\Skip,,hkey_local_machine\\software\\old";
+    settings.keys = "HKEY_CURRENT_USER\\Software\\Skip,hkey_local_machine\\software\\old";
     settings.folder = "\"C:\\Program Files\\Keep Out\",C:\\Temp";
     settings.registryKeys = "Junk \"Two Words\"";
     const Probe probe(settings);
@@ -133,23 +133,53 @@ TEST(ExclusionList, BuiltFromTheThreeValuesAndMatchedAsUpperCaseSubstrings) {
         EXPECT_EQ(probe.IsExcluded(text), excluded) << text;
 }
 
-TEST(ExclusionList, EmptyItemsNeverExcludeEverything) {
-    FakeSettings settings;
-    settings.keys = ",";
-    settings.folder = "\"\"";
-    const Probe probe(settings);
-    EXPECT_TRUE(probe.ExclusionList().empty());
-    EXPECT_FALSE(probe.IsExcluded("HKEY_CURRENT_USER\\Software"));
+TEST(ExclusionList, ReadAtCommasOnlyUpToTheFirstEmptyField) {
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        // Blanks belong to the entry: an unquoted path is not three entries.
+        {"C:\\Program Files\\Demo Gone", {"C:\\Program Files\\Demo Gone"}},
+        {"\"C:\\A, B\",C:\\Temp", {"C:\\A, B", "C:\\Temp"}},
+        {"\"say \"\"hi\"\"\"", {"say \"hi\""}},
+        {"a,,b", {"a"}},
+        {",a", {}},
+        {"a,", {"a"}},
+        {"\"\",a", {}},
+        {"", {}},
+    };
+    for (const auto& [text, items] : cases) {
+        FakeSettings settings;
+        settings.folder = text;
+        const Probe probe(settings);
+        EXPECT_EQ(probe.ExclusionList(), items) << "[" << text << "]";
+        EXPECT_FALSE(probe.IsExcluded("HKEY_CURRENT_USER\\Run")) << "[" << text << "]";
+    }
 }
 
-TEST(ScanState, ThrottleWithDivisorZeroDoesNotDivide) {
+TEST(ScanState, ThrottlePausesOncePerDivisorEntries) {
     const auto saved = PauseDivisor().load();
-    PauseDivisor() = 0;
-    VisitedCounter() = 5;
-    Throttle();
+    struct Case {
+        std::uint8_t divisor;
+        std::int32_t from, to; // the visited counter steps through [from, to)
+        int callsPerStep;
+        int pauses;
+    };
+    const Case cases[] = {
+        {7, 1001, 1071, 3, 10},                           // 1001, 1008, ... 1064
+        {3, 2001, 2031, 5, 10},  {7, 3011, 3012, 100, 0}, // standing still between multiples
+        {7, 4004, 4005, 100, 1}, // standing still on a multiple: one pause, not a hundred
+        {0, 5001, 5071, 3, 0},
+    };
+    for (const Case& c : cases) {
+        PauseDivisor() = c.divisor;
+        int pauses = 0;
+        for (std::int32_t v = c.from; v < c.to; ++v) {
+            VisitedCounter() = v;
+            for (int i = 0; i < c.callsPerStep; ++i)
+                pauses += Throttle() ? 1 : 0;
+        }
+        EXPECT_EQ(pauses, c.pauses) << "divisor " << int(c.divisor) << " from " << c.from;
+    }
     PauseDivisor() = saved;
     VisitedCounter() = 0;
-    SUCCEED();
 }
 
 } // namespace

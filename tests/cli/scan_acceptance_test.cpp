@@ -16,7 +16,8 @@ namespace {
 
 using Finding = std::tuple<int, std::string, std::string, std::string>;
 
-std::vector<Finding> readPlanted(const fs::path& file) {
+// The faults of planted.tsv, or with `traps` its traps.
+std::vector<Finding> readPlanted(const fs::path& file, bool traps = false) {
     std::vector<Finding> out;
     std::ifstream in(file);
     std::string line;
@@ -24,12 +25,14 @@ std::vector<Finding> readPlanted(const fs::path& file) {
         if (line.empty() || line[0] == '#')
             continue;
         std::stringstream cols(line);
-        std::string id, key, value, view;
+        std::string id, key, value, view, kind;
         std::getline(cols, id, '\t');
         std::getline(cols, key, '\t');
         std::getline(cols, value, '\t');
         std::getline(cols, view, '\t');
-        out.emplace_back(std::stoi(id), key, value, view);
+        std::getline(cols, kind, '\t');
+        if ((kind == "trap") == traps)
+            out.emplace_back(std::stoi(id), key, value, view);
     }
     std::sort(out.begin(), out.end());
     return out;
@@ -53,21 +56,29 @@ std::string describe(const std::vector<Finding>& list) {
     return s;
 }
 
-class DemoScan : public ::testing::TestWithParam<const char*> {};
+struct DemoCase {
+    const char* arch;
+    std::uint64_t seed;
+};
 
-// The scan of a demo machine reports exactly the faults its generator planted.
-TEST_P(DemoScan, FindsExactlyThePlantedFaults) {
-    fs::path dir = fs::temp_directory_path() /
-                   ("lumivex-accept-" + std::to_string(::getpid()) + "-" + GetParam());
+class DemoScan : public ::testing::TestWithParam<DemoCase> {};
+
+// The scan of a demo machine reports exactly the faults its generator planted, and none of the
+// traps: entries that name existing files in the spellings real installers use.
+TEST_P(DemoScan, FindsExactlyThePlantedFaultsAndNoTrap) {
+    const DemoCase c = GetParam();
+    fs::path dir = fs::temp_directory_path() / ("lumivex-accept-" + std::to_string(::getpid()) +
+                                                "-" + c.arch + "-" + std::to_string(c.seed));
     fs::remove_all(dir);
     lx::platform::demo::DemoOptions options;
-    options.arch = GetParam();
+    options.arch = c.arch;
+    options.seed = c.seed;
     auto made = lx::platform::demo::createDemoMachine(dir, options);
     ASSERT_TRUE(made.ok) << made.error;
 
     std::ostringstream out, err;
     lx::cli::Console io{out, err, [](const std::string&) { return false; }};
-    int rc = lx::cli::runCli({"--machine", dir.string(), "scan", "--no-pause"}, io);
+    int rc = lx::cli::runCli({"--machine", dir.string(), "scan"}, io);
     EXPECT_EQ(rc, 1) << err.str();
 
     std::vector<Finding> planted = readPlanted(dir / ".lumivex/planted.tsv");
@@ -80,6 +91,16 @@ TEST_P(DemoScan, FindsExactlyThePlantedFaults) {
                         std::back_inserter(extra));
     EXPECT_TRUE(missed.empty()) << "planted but not found:\n" << describe(missed);
     EXPECT_TRUE(extra.empty()) << "found but not planted:\n" << describe(extra);
+
+    // A trap is reported when any section, in any view, lists its value.
+    const std::vector<Finding> traps = readPlanted(dir / ".lumivex/planted.tsv", true);
+    ASSERT_FALSE(traps.empty());
+    std::vector<Finding> sprung;
+    for (const auto& t : traps)
+        for (const auto& f : found)
+            if (std::get<1>(f) == std::get<1>(t) && std::get<2>(f) == std::get<2>(t))
+                sprung.push_back(f);
+    EXPECT_TRUE(sprung.empty()) << "traps reported:\n" << describe(sprung);
     EXPECT_NE(out.str().find("Total: " + std::to_string(found.size()) + " problems"),
               std::string::npos);
     fs::remove_all(dir);
@@ -110,6 +131,12 @@ TEST(DemoMachineCli, CreatesAMachineThatRegQueryReads) {
     fs::remove_all(dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(Arches, DemoScan, ::testing::Values("win64", "win32"));
+INSTANTIATE_TEST_SUITE_P(ArchesAndSeeds, DemoScan,
+                         ::testing::Values(DemoCase{"win64", 1}, DemoCase{"win32", 1},
+                                           DemoCase{"win64", 7}, DemoCase{"win32", 42}),
+                         [](const auto& info) {
+                             return std::string(info.param.arch) + "_seed" +
+                                    std::to_string(info.param.seed);
+                         });
 
 } // namespace

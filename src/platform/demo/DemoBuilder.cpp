@@ -170,16 +170,30 @@ void DemoBuilder::gone(std::string_view winPath) {
     missing_.insert(std::string(winPath));
 }
 
+namespace {
+
+// The views a problem of a key is listed in: a key both views share is one key, listed once
+// under the default view.
+void addViews(std::set<PlantedProblem>& to, bool win64, int section, const std::string& keyPath,
+              const std::string& valueName, Views views) {
+    if (!win64 || views != Views::Native)
+        to.insert({section, keyPath, valueName, 32});
+    if (win64 && views == Views::Native)
+        to.insert({section, keyPath, valueName, 64});
+}
+
+} // namespace
+
 void DemoBuilder::expect(int section, std::string keyPath, std::string valueName, Views views) {
-    auto add = [&](int view) { planted_.insert({section, keyPath, valueName, view}); };
-    if (!win64_) {
-        add(32);
-        return;
-    }
-    if (views != Views::Native)
-        add(32);
-    if (views != Views::Wow)
-        add(64);
+    addViews(planted_, win64_, section, keyPath, valueName, views);
+}
+
+void DemoBuilder::trap(int section, std::string keyPath, std::string valueName, Views views) {
+    addViews(traps_, win64_, section, keyPath, valueName, views);
+}
+
+void DemoBuilder::wineFont(std::string name) {
+    content_.wineFonts[name] = "demo font file served by Wine\r\n";
 }
 
 std::string DemoBuilder::programFiles(Bits bits) const {
@@ -194,11 +208,30 @@ std::string DemoBuilder::profile() const {
     return std::string("C:\\users\\") + kDemoUser;
 }
 
+void DemoBuilder::installOnlyWhatIsNamed() {
+    if (!win64_)
+        return;
+    // The 32-bit Program Files folder holds the files 32-bit entries name, not a copy of every
+    // 64-bit program: a 64-bit entry must find its program in the native folder.
+    const std::string x86 = upper(programFilesX86()) + "\\";
+    std::set<std::string> named;
+    for (const std::string& r : referenced_)
+        named.insert(upper(r));
+    for (auto it = content_.disk.begin(); it != content_.disk.end();) {
+        const bool inX86 = it->first.rfind(x86, 0) == 0;
+        const bool keep = !inX86 || it->second.second.directory || named.count(it->first) ||
+                          it->first.find("\\NORDAVIN\\") != std::string::npos;
+        it = keep ? std::next(it) : content_.disk.erase(it);
+    }
+}
+
 DemoContent DemoBuilder::finish() {
     std::size_t keys = 0, values = 0;
     for (RegKey* root : {content_.machine.get(), content_.user.get(), content_.userDefault.get()})
         stampAndCount(*root, keys, values);
     content_.planted.assign(planted_.begin(), planted_.end());
+    content_.traps.assign(traps_.begin(), traps_.end());
+    installOnlyWhatIsNamed();
     content_.referenced.assign(referenced_.begin(), referenced_.end());
     content_.missing.assign(missing_.begin(), missing_.end());
     content_.keyCount = keys;

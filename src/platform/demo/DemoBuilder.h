@@ -57,6 +57,10 @@ public:
     // A planted fault names this path: it must never exist.
     void gone(std::string_view winPath);
     void expect(int section, std::string keyPath, std::string valueName, Views views);
+    // A value a correct scan must not report (listed as a trap, meant for `section`).
+    void trap(int section, std::string keyPath, std::string valueName, Views views);
+    // A font file that only the Wine installation holds.
+    void wineFont(std::string name);
 
     // Folders as the scanning (32-bit) process sees them.
     std::string programFiles(Bits bits) const; // "C:\Program Files" or "C:\Program Files (x86)"
@@ -66,12 +70,15 @@ public:
     DemoContent finish();
 
 private:
+    void installOnlyWhatIsNamed();
+
     DemoOptions options_;
     bool win64_;
     DemoContent content_;
     std::set<std::string> referenced_;
     std::set<std::string> missing_;
     std::set<PlantedProblem> planted_;
+    std::set<PlantedProblem> traps_;
 };
 
 // Content writers, one per area; each takes what it needs from the builder.
@@ -86,5 +93,6 @@ void writeMachineFaults(DemoBuilder& b);
 void writeUserFaults(DemoBuilder& b);
 void writeBulk(DemoBuilder& b);
 void writeScripts(DemoBuilder& b);
+void writeTraps(DemoBuilder& b);
 
 } // namespace lx::platform::demo

@@ -18,14 +18,17 @@ DemoContent buildDemoContent(const DemoOptions& options) {
     writeUserFaults(b);
     writeScripts(b);
     writeBulk(b);
+    writeTraps(b);
     return b.finish();
 }
 
-std::string formatPlanted(const std::vector<PlantedProblem>& planted) {
+std::string formatPlanted(const std::vector<PlantedProblem>& planted,
+                          const std::vector<PlantedProblem>& traps) {
     std::string out;
-    for (const PlantedProblem& p : planted)
-        out += std::to_string(p.section) + "\t" + p.keyPath + "\t" + p.valueName + "\t" +
-               std::to_string(p.view) + "\n";
+    for (const auto& [list, kind] : {std::pair{&planted, "fault"}, std::pair{&traps, "trap"}})
+        for (const PlantedProblem& p : *list)
+            out += std::to_string(p.section) + "\t" + p.keyPath + "\t" + p.valueName + "\t" +
+                   std::to_string(p.view) + "\t" + kind + "\n";
     return out;
 }
 

@@ -36,18 +36,27 @@ struct DemoContent {
     // Windows paths on C: ("C:\windows\win.ini"), keyed by their upper-cased form.
     std::map<std::string, std::pair<std::string, DiskEntry>> disk;
     std::vector<PlantedProblem> planted; // sorted, no duplicates
+    // Values a correct scan must not report: each names an existing file in a spelling real
+    // installers use. Sorted, no duplicates.
+    std::vector<PlantedProblem> traps;
     std::vector<std::string> referenced; // files and folders that valid entries name
     std::vector<std::string> missing;    // paths the planted faults name; never created
+    // Font files of the Wine installation the demo stands for: name -> bytes.
+    std::map<std::string, std::string> wineFonts;
     std::size_t keyCount = 0;            // all three hives, their root keys included
     std::size_t valueCount = 0;
 };
 
 inline constexpr const char* kUserSid = "S-1-5-21-0-0-0-1000";
 inline constexpr const char* kDemoUser = "demo";
+// Where the demo keeps the fonts of the Wine installation it stands for, below the machine.
+inline constexpr const char* kDemoWineFonts = ".lumivex/wine-fonts";
 
 DemoContent buildDemoContent(const DemoOptions& options);
 
-// One line per problem: "<section>\t<key path>\t<value name>\t<view>\n".
-std::string formatPlanted(const std::vector<PlantedProblem>& planted);
+// One line per problem, then one per trap: "<section>\t<key path>\t<value name>\t<view>\t<kind>\n"
+// with kind "fault" or "trap" (for a trap, the section meant to read it).
+std::string formatPlanted(const std::vector<PlantedProblem>& planted,
+                          const std::vector<PlantedProblem>& traps = {});
 
 } // namespace lx::platform::demo

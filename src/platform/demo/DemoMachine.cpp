@@ -46,6 +46,12 @@ bool writeFile(const fs::path& file, const std::string& bytes, std::string& erro
 }
 
 bool writeDisk(const fs::path& folder, const DemoContent& content, std::string& error) {
+    // The fonts Wine serves from its installation, outside the prefix.
+    for (const auto& [name, bytes] : content.wineFonts) {
+        fs::create_directories(folder / kDemoWineFonts);
+        if (!writeFile(folder / kDemoWineFonts / name, bytes, error))
+            return false;
+    }
     const fs::path driveC = folder / "drive_c";
     fs::create_directories(driveC);
     // The map is ordered by upper-cased path, so a folder comes before what it holds.
@@ -97,11 +103,12 @@ bool writeState(const fs::path& folder, const DemoContent& content, const DemoOp
         "seed=" + std::to_string(options.seed) + "\n" + "arch=" + options.arch + "\n" +
         "scale=" + std::to_string(options.scale) + "\n" + "user=" + content.userName + "\n";
     // The machine's facts: who the user is, as the profile folders and ProfileList say.
-    const std::string machineFacts =
-        "userName=" + content.userName + "\n" + "computerName=LUMIVEX-DEMO\n" + "administrator=1\n";
+    const std::string machineFacts = "userName=" + content.userName + "\n" +
+                                     "computerName=LUMIVEX-DEMO\n" + "administrator=1\n" +
+                                     "wineFonts=" + kDemoWineFonts + "\n";
     return writeFile(state / "demo.ini", facts, error) &&
            writeFile(state / "facts", machineFacts, error) &&
-           writeFile(state / "planted.tsv", formatPlanted(content.planted), error);
+           writeFile(state / "planted.tsv", formatPlanted(content.planted, content.traps), error);
 }
 
 DemoResult failure(std::string error) {

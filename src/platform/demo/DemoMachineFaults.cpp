@@ -99,9 +99,8 @@ void writeSetFaults(DemoBuilder& b, Bits bits) {
             b.expect(section, key, "InstallLocation", views);
         }
     } else {
-        // An InstallShield-style command: the engine exists, but the text goes on with its
-        // argument, so the whole text names nothing. The deep scan narrows it to the existing
-        // engine with P2 and stays quiet.
+        // An InstallShield-style command: the engine exists and the text goes on with its
+        // argument. A command whose program exists is no fault in any section (a trap).
         RegKey& entry = b.software(bits, kCv + "\\Uninstall\\DemoLegacy32");
         B::sz(entry, "DisplayName", "Demo Legacy Tools");
         B::sz(entry, "Publisher", "DemoSoft");
@@ -109,7 +108,7 @@ void writeSetFaults(DemoBuilder& b, Bits bits) {
               "C:\\windows\\IsUninst.exe -f\"" + pf + "\\Demo Legacy\\Uninst.isu\"");
         b.ref("C:\\windows\\IsUninst.exe");
         b.gone(pf + "\\Demo Legacy");
-        b.expect(9, kHklm + kCv + "\\Uninstall\\DemoLegacy32", "UninstallString", views);
+        b.trap(9, kHklm + kCv + "\\Uninstall\\DemoLegacy32", "UninstallString", views);
     }
     // Near-miss: ".NET" texts are skipped; the deep scan's P2 stops at the existing
     // "Microsoft.NET" folder.

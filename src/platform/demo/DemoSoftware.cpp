@@ -162,6 +162,9 @@ void writeProgramSet(DemoBuilder& b, Bits bits) {
     const std::string suite = pf + "\\Demo Suite";
     const std::string cv = kCurrentVersion;
     const bool native64 = bits == Bits::Native && b.win64();
+    // Where "%ProgramFiles%" in this set's entries leads: the set's own folder (a 64-bit entry
+    // is read by 64-bit programs, for which the variable names the native folder).
+    const std::string& viaVariable = pf;
 
     RegKey& version = b.software(bits, cv);
     pathSz(b, version, "ProgramFilesDir", pf);
@@ -189,7 +192,7 @@ void writeProgramSet(DemoBuilder& b, Bits bits) {
     B::sz(sync, "Path", suite + ";");
     RegKey& tray = B::sub(appPaths, "DemoTray.exe");
     B::expandSz(tray, "", "\"%ProgramFiles%\\Demo Suite\\TRAY.EXE\"");
-    b.ref(b.programFilesX86() + "\\Demo Suite\\tray.exe");
+    b.ref(viaVariable + "\\Demo Suite\\tray.exe");
     RegKey& suiteApp = B::sub(appPaths, "DemoSuite.exe");
     pathSz(b, suiteApp, "", suite + "\\suite.exe");
     // Short names are made long before the test: PROGRA~1 is "Program Files".
@@ -200,7 +203,7 @@ void writeProgramSet(DemoBuilder& b, Bits bits) {
     B::expandSz(viewerApp, "Path", "%ProgramFiles%\\Demo Suite;");
     B::dword(viewerApp, "SaveURL", 1);
     b.ref(suite + "\\viewer.exe");
-    b.ref(b.programFilesX86() + "\\Demo Suite");
+    b.ref(viaVariable + "\\Demo Suite");
 
     RegKey& run = b.software(bits, cv + "\\Run");
     B::sz(run, "DemoSuiteTray", "\"" + suite + "\\tray.exe\" /background");
@@ -208,7 +211,7 @@ void writeProgramSet(DemoBuilder& b, Bits bits) {
     // The switch cut keeps the characters before the blank that precedes "/".
     B::sz(run, "DemoHelper", suite + "\\helper.cmd /quiet");
     b.ref(suite + "\\tray.exe");
-    b.ref(b.programFilesX86() + "\\Demo Suite\\update.exe");
+    b.ref(viaVariable + "\\Demo Suite\\update.exe");
     b.ref(suite + "\\helper.cmd");
     b.software(bits, cv + "\\RunOnce");
 
@@ -221,7 +224,7 @@ void writeProgramSet(DemoBuilder& b, Bits bits) {
     B::dword(shared, "C:\\PROGRA~1\\DEMOSU~1\\suite.dll", 1);
     b.ref("C:\\windows\\system32\\demoshared.dll");
     b.ref(pf + "\\Common Files\\Demo Shared\\demo.dll");
-    b.ref(b.programFilesX86() + "\\Common Files\\Demo Shared\\demo.dll");
+    b.ref(viaVariable + "\\Common Files\\Demo Shared\\demo.dll");
     b.ref("C:\\Program Files\\Demo Suite\\suite.dll");
 
     RegKey& explorer = b.software(bits, cv + "\\Explorer");

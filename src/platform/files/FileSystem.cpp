@@ -329,6 +329,13 @@ std::optional<Resolved> FileSystem::resolveLocked(DirectoryCache::Session& sessi
                 error = ERROR_PATH_NOT_FOUND;
                 return std::nullopt;
             }
+            if (auto font = sharedFontLocked(session, path)) {
+                r.exists = true;
+                r.name = comps[i];
+                r.hostPath = std::move(*font);
+                error = 0;
+                return r;
+            }
             error = ERROR_FILE_NOT_FOUND;
             if (needHostPath)
                 r.hostPath = hostPath() + "/" + comps[i];
@@ -372,6 +379,38 @@ std::optional<Resolved> FileSystem::resolveLocked(DirectoryCache::Session& sessi
     if (r.exists)
         error = 0;
     return r;
+}
+
+void FileSystem::setSharedFontFolders(std::vector<std::string> hostDirs) {
+    std::unique_lock lock(stateMutex_);
+    sharedFonts_ = std::move(hostDirs);
+}
+
+std::optional<std::string> FileSystem::sharedFontLocked(DirectoryCache::Session& session,
+                                                        const WinPath& path) const {
+    std::shared_lock lock(stateMutex_);
+    if (sharedFonts_.empty())
+        return std::nullopt;
+    const auto& win = windowsDir_.components;
+    const auto& comps = path.components;
+    if (path.drive != windowsDir_.drive || comps.size() != win.size() + 2 ||
+        !text::equalsNoCase(comps[win.size()], "Fonts"))
+        return std::nullopt;
+    for (std::size_t i = 0; i < win.size(); ++i)
+        if (!text::equalsNoCase(comps[i], win[i]))
+            return std::nullopt;
+    for (const std::string& dir : sharedFonts_) {
+        const auto listing = session.listing(dir);
+        const DirEntry* e = listing ? listing->find(comps.back()) : nullptr;
+        if (!e)
+            continue;
+        // Fonts only: a file, or a link to one (Debian links them from the fonts packages).
+        std::string host = dir + "/" + e->name;
+        struct stat st {};
+        if (stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            return host;
+    }
+    return std::nullopt;
 }
 
 std::optional<Resolved> FileSystem::resolve(const WinPath& path, DWORD& error) const {

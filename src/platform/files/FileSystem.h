@@ -72,6 +72,11 @@ public:
     void setWindowsDirectory(std::string_view windowsDir);
     std::string windowsDirectory() const;
 
+    // Host folders whose files also answer for "<Windows folder>\Fonts\<name>" when the drive
+    // has no such file: Wine serves its own fonts from its installation, not from the prefix.
+    // Existence and attribute queries see them; folder listings do not.
+    void setSharedFontFolders(std::vector<std::string> hostDirs);
+
     // The process's current folder, used for relative paths (starts as "C:\").
     std::string currentDirectory() const;
     DWORD setCurrentDirectory(std::string_view path);
@@ -126,6 +131,9 @@ private:
     std::optional<Resolved> resolveLocked(DirectoryCache::Session& session, const WinPath& path,
                                           DWORD& error, bool needHostPath = true) const;
     std::string parentHostDir(const std::string& hostPath) const;
+    // The host file of a shared font that `path` (a name in the fonts folder) reaches, if any.
+    std::optional<std::string> sharedFontLocked(DirectoryCache::Session& session,
+                                                const WinPath& path) const;
     std::optional<std::string> namesOf(std::string_view path, bool shortForm, DWORD& error) const;
 
     std::filesystem::path machineDir_;
@@ -135,6 +143,7 @@ private:
     mutable std::shared_mutex stateMutex_;
     WinPath windowsDir_;
     WinPath currentDir_;
+    std::vector<std::string> sharedFonts_;
 };
 
 // Win32 error code for an errno value of a failed host call.

@@ -304,6 +304,18 @@ Registry::KeyRef Registry::readRef(HKEY key, LONG& error) const {
     return ref;
 }
 
+bool Registry::sameKey(HKEY a, HKEY b) const {
+    LONG error = ERROR_SUCCESS;
+    const auto x = lookup(a, error);
+    const auto y = x ? lookup(b, error) : nullptr;
+    if (!x || !y || x->merged != y->merged)
+        return false;
+    for (int i = 0; i < (x->merged ? 2 : 1); ++i)
+        if (x->sides[i].key != y->sides[i].key)
+            return false;
+    return x->primary() != nullptr;
+}
+
 std::shared_ptr<Registry::OpenKey> Registry::lookup(HKEY key, LONG& error) const {
     error = ERROR_SUCCESS;
     // Walks call on a few handles many times over: the table and its lock only on a miss.

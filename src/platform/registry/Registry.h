@@ -163,6 +163,8 @@ public:
     // Without `measure` only the counts, class and time are filled (no pass over the names);
     // without `withClass` the class is left empty.
     LONG queryInfo(HKEY key, RegKeyInfo& info, bool measure = true, bool withClass = true);
+    // Both handles lead to the same stored key (what their native names would show).
+    bool sameKey(HKEY a, HKEY b) const;
     // The callbacks run with the registry's read lock held and return the call's result.
     // `name` is the sub-key's name as the handle's view shows it; `key` the sub-key itself.
     LONG enumKey(HKEY key, DWORD index,

@@ -361,6 +361,10 @@ LONG RegNotifyChangeKeyValue(HKEY hKey, BOOL bWatchSubtree, DWORD dwNotifyFilter
     return ERROR_SUCCESS;
 }
 
+bool RegIsSameKey(HKEY a, HKEY b) {
+    return Registry::forCall().sameKey(a, b);
+}
+
 bool IsWow64() {
     return Registry::forCall().isWin64();
 }

@@ -2,6 +2,7 @@
 
 #include "platform/system/EnvironmentBuilder.h"
 #include "platform/system/SpecialFolders.h"
+#include "platform/system/WineFonts.h"
 
 #include <shared_mutex>
 #include <sys/stat.h>
@@ -38,6 +39,7 @@ SystemServices::SystemServices(std::shared_ptr<FileSystem> files,
     env_ = buildEnvironment(reader, files_->arch(), facts_);
     windowsDir_ = env_.get("SystemRoot").value_or("C:\\windows");
     files_->setWindowsDirectory(windowsDir_);
+    files_->setSharedFontFolders(wineFontFolders(files_->machineDir(), facts_));
 }
 
 std::shared_ptr<SystemServices> SystemServices::current() {

@@ -47,3 +47,6 @@ DWORD WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAl
 
 // True when the process is a 32-bit process on 64-bit Windows (a win64 machine).
 bool IsWow64();
+// True when both open keys are one stored key, as the full native names NtQueryKey reports for
+// them would show: so a key both registry views share is told from a redirected one.
+bool RegIsSameKey(HKEY a, HKEY b);

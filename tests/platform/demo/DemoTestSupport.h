@@ -72,9 +72,11 @@ struct PlantedLine {
     int section = 0;
     std::string keyPath, valueName;
     int view = 0;
+    bool trap = false; // a value a correct scan must not report
 };
 
-inline std::vector<PlantedLine> readPlanted(const fs::path& machine) {
+// The planted faults, or with `traps` the traps.
+inline std::vector<PlantedLine> readPlanted(const fs::path& machine, bool traps = false) {
     std::vector<PlantedLine> out;
     std::istringstream in(readFile(machine / ".lumivex" / "planted.tsv"));
     std::string line;
@@ -84,9 +86,10 @@ inline std::vector<PlantedLine> readPlanted(const fs::path& machine) {
         for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
             cols.push_back(line.substr(start, tab - start));
         cols.push_back(line.substr(start));
-        if (cols.size() != 4)
-            throw std::runtime_error("planted.tsv: not four columns: " + line);
-        out.push_back({std::stoi(cols[0]), cols[1], cols[2], std::stoi(cols[3])});
+        if (cols.size() != 5 || (cols[4] != "fault" && cols[4] != "trap"))
+            throw std::runtime_error("planted.tsv: not a fault or trap line: " + line);
+        if ((cols[4] == "trap") == traps)
+            out.push_back({std::stoi(cols[0]), cols[1], cols[2], std::stoi(cols[3]), traps});
     }
     return out;
 }

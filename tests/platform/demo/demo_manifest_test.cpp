@@ -59,6 +59,22 @@ bool valueInView(const std::string& keyPath, const std::string& valueName, int v
     return rc == ERROR_SUCCESS;
 }
 
+// The key opens as one stored key in both views.
+bool sharedKey(const std::string& keyPath) {
+    std::string sub;
+    HKEY root = rootOf(keyPath, sub);
+    HKEY k32 = nullptr, k64 = nullptr;
+    if (!root || RegOpenKeyExA(root, sub.c_str(), 0, KEY_READ, &k32) != ERROR_SUCCESS)
+        return false;
+    bool same = false;
+    if (RegOpenKeyExA(root, sub.c_str(), 0, KEY_READ | KEY_WOW64_64KEY, &k64) == ERROR_SUCCESS) {
+        same = RegIsSameKey(k32, k64);
+        RegCloseKey(k64);
+    }
+    RegCloseKey(k32);
+    return same;
+}
+
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
     std::istringstream in(text);
@@ -113,8 +129,13 @@ TEST_P(DemoManifest, EveryPlantedValueExistsExactlyInTheViewsListed) {
     for (const auto& [where, listed] : views) {
         const auto& [keyPath, valueName] = where;
         for (int view : win64() ? std::vector<int>{32, 64} : std::vector<int>{32}) {
-            EXPECT_EQ(valueInView(keyPath, valueName, view), listed.count(view) == 1)
-                << keyPath << " [" << valueName << "] view " << view;
+            // A key both views share is one key: its fault is listed once, under view 32.
+            const bool seen = valueInView(keyPath, valueName, view);
+            if (view == 64 && listed.count(64) == 0 && seen)
+                EXPECT_TRUE(sharedKey(keyPath)) << keyPath << " [" << valueName << "]";
+            else
+                EXPECT_EQ(seen, listed.count(view) == 1)
+                    << keyPath << " [" << valueName << "] view " << view;
         }
     }
 }

@@ -31,7 +31,7 @@ void TNVLXWindowsServices::ValueVisited(HKEY Root, const std::string& Key,
     std::string p = data;
     if (p.find('%') != std::string::npos)
         p = ExpandEnvText(p);
-    p = CaretCut(QuoteCut(SwitchCut(p)));
+    CutArgumentsInPlace(p);
     if (IsExcluded(p) || MentionsDotNet(data))
         return;
     // Service commands may begin with a launcher, so the drive path is looked for anywhere.

@@ -26,7 +26,7 @@ void TNVLXFileExtensions::KeyVisited(HKEY Root, const std::string& KeyText, cons
         return;
     Throttle();
     std::string p = other::Contains(cmd, "%") ? ExpandEnvText(cmd) : cmd;
-    p = CaretCut(QuoteCut(SwitchCut(p)));
+    CutArgumentsInPlace(p);
     if (other::Contains(p, "~"))
         p = ExpandLongPath(p);
     if (IsExcludedKey(Root, KeyText))

@@ -49,9 +49,10 @@ void TNVLXFontLocation::ValueVisited(HKEY Root, const std::string& KeyPath,
     const std::string data = ReadValueText(Root, KeyPath, ValueName, Wow64, false);
     if (IsExcludedKey(Root, KeyPath) || data.empty())
         return;
-    // A bare name lives in the fonts folder; without one it is looked for in the current
-    // drive's root, as Windows reads "\name".
-    const std::string file = other::Contains(data, "\\") ? data : fontsFolder_ + "\\" + data;
+    // Installers write "%WINDIR%\Fonts\x.ttf" as often as a bare name. A bare name lives in the
+    // fonts folder; without one it is looked for in the current drive's root ("\name").
+    const std::string font = other::ExpandForScan(data);
+    const std::string file = other::Contains(font, "\\") ? font : fontsFolder_ + "\\" + font;
     if (!FileExists(file))
         ReportValue(kSectionWindowsFonts, Root, KeyPath, ValueName, data, Wow64);
 }

@@ -34,7 +34,7 @@ void TNVLXHistoryList::ValueVisited(HKEY Root, const std::string& KeyPath,
     std::string p = other::ExpandForScan(data);
     if (IsExcludedKey(Root, KeyPath) || IsExcluded(p))
         return;
-    p = CaretCut(QuoteCut(SwitchCut(p)));
+    CutArgumentsInPlace(p);
     if (EqualsUpper(p, "LANGID"))
         return;
     // Only upper-case drive letters, anywhere in the text.

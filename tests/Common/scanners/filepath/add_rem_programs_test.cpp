@@ -21,8 +21,9 @@ TEST(AddRemProgramsScan, TestsNameAndDataEachWholeFromTheDriveOn) {
     r.str(HKEY_LOCAL_MACHINE, app, "UninstallString", R"(C:\Gone\uninst.exe /x)");
     r.str(HKEY_LOCAL_MACHINE, app, "DisplayIcon", R"(C:\Gone\app.exe,0)");
     r.str(HKEY_LOCAL_MACHINE, app, "Readme", R"(C:\Lib\present.dat)");
-    // No pattern picks out the existing file: the whole text is missing.
+    // A command is read as its program and arguments: the program decides.
     r.str(HKEY_LOCAL_MACHINE, app, "Modify", R"(C:\Program Files\App\tool.dat -x)");
+    r.str(HKEY_LOCAL_MACHINE, app, "Repair", R"(C:\Program Files\App\gone.dat -x)");
     r.str(HKEY_LOCAL_MACHINE, app, "DisplayName", "App");
     r.str(HKEY_LOCAL_MACHINE, app, "DotNet", R"(C:\Windows\Microsoft.NET\gone.dat)");
     // A value whose name and data both name missing files gives two problems.
@@ -37,7 +38,7 @@ TEST(AddRemProgramsScan, TestsNameAndDataEachWholeFromTheDriveOn) {
     const std::string key = "HKEY_LOCAL_MACHINE\\" + app;
     EXPECT_THAT(Scan<TNVLXAddRemPrograms>(kSectionAddRemovePrograms, settings),
                 ElementsAre(key + R"( : UninstallString = C:\Gone\uninst.exe)",
-                            key + R"( : Modify = C:\Program Files\App\tool.dat -x)",
+                            key + R"( : Repair = C:\Program Files\App\gone.dat -x)",
                             key + R"( : C:\Gone\name.dat = C:\Gone\name.dat)",
                             key + R"( : C:\Gone\name.dat = %APPDIR%\gone.dat)",
                             key + R"(\Patch : Log = C:\Gone\patch.log)"));

@@ -57,6 +57,7 @@ TEST(DeepRegScan, WalksSoftwareTreesEventsAndEachProfilesSoftware) {
             R"(HKEY_USERS\.Default\Software\Vendor : Default = C:\Gone\default.dat)"));
 }
 
+// The user's keys are shared by both views: their problems are listed once.
 TEST(DeepRegScan, SecondSeriesInThe64BitView) {
     ScanMachine m(true);
     auto& r = m.registry;
@@ -64,8 +65,29 @@ TEST(DeepRegScan, SecondSeriesInThe64BitView) {
     r.str(HKEY_LOCAL_MACHINE, R"(SOFTWARE\Vendor)", "x64", R"(C:\Gone\x64.dat)", true);
     EXPECT_THAT(Scan<TNVLXDeepRegScan>(kSectionDeepRegistryScan),
                 ElementsAre(R"(HKEY_CURRENT_USER\SOFTWARE\Vendor : User = C:\Gone\user.dat)",
-                            R"(HKEY_CURRENT_USER\SOFTWARE\Vendor : User = C:\Gone\user.dat [64])",
                             R"(HKEY_LOCAL_MACHINE\SOFTWARE\Vendor : x64 = C:\Gone\x64.dat [64])"));
+}
+
+// A shared machine key (Microsoft\OLE) is examined once: in the default pass when that pass
+// reaches it, else in the 64-bit pass, which must not skip it then.
+TEST(DeepRegScan, ASharedKeyIsExaminedOnceWhicheverPassReachesIt) {
+    const std::string shared =
+        R"(HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\OLE : Gone = C:\Gone\ole.dat)";
+    const struct {
+        const char* key32; // a key written in the default view, making its 32-bit branch
+        std::string reported;
+    } cases[] = {
+        {R"(SOFTWARE\Microsoft\Other32)", shared},
+        {R"(SOFTWARE\Vendor32)", shared + " [64]"},
+    };
+    for (const auto& c : cases) {
+        ScanMachine m(true);
+        auto& r = m.registry;
+        r.str(HKEY_LOCAL_MACHINE, c.key32, "Here", R"(C:\Lib\present.dat)");
+        r.str(HKEY_LOCAL_MACHINE, R"(SOFTWARE\Microsoft\OLE)", "Gone", R"(C:\Gone\ole.dat)", true);
+        EXPECT_THAT(Scan<TNVLXDeepRegScan>(kSectionDeepRegistryScan), ElementsAre(c.reported))
+            << c.key32;
+    }
 }
 
 } // namespace

@@ -44,7 +44,7 @@ TEST(InvalidFilesPathScan, ExaminesTheNameThenTheDataUntilATestFails) {
             R"(HKEY_LOCAL_MACHINE\SOFTWARE\Vendor : C:\Gone\machine.txt = C:\Gone\machine.txt)"));
 }
 
-TEST(InvalidFilesPathScan, UserValuesInBothViewsMachineValuesPerView) {
+TEST(InvalidFilesPathScan, UserValuesOnceMachineValuesPerView) {
     ScanMachine m(true);
     auto& r = m.registry;
     r.str(HKEY_CURRENT_USER, R"(SOFTWARE\Vendor)", R"(C:\Gone\user.txt)", "");
@@ -53,7 +53,6 @@ TEST(InvalidFilesPathScan, UserValuesInBothViewsMachineValuesPerView) {
         Scan<TNVLXInvalidFilesPath>(kSectionInvalidFilesPath),
         ElementsAre(
             R"(HKEY_CURRENT_USER\SOFTWARE\Vendor : C:\Gone\user.txt = C:\Gone\user.txt)",
-            R"(HKEY_CURRENT_USER\SOFTWARE\Vendor : C:\Gone\user.txt = C:\Gone\user.txt [64])",
             R"(HKEY_LOCAL_MACHINE\SOFTWARE\Vendor : C:\Gone\x64.txt = C:\Gone\x64.txt [64])"));
 }
 

@@ -66,6 +66,7 @@ TEST(LcidBypassScan, TypeLibrariesAreWalkedWithoutLimitAndHelpFolderNamesReporte
                             key + R"(\2.0\helpdir :  = C:\Gone\help)" + related));
 }
 
+// Class identifiers differ per view; the type libraries are one key in both, listed once.
 TEST(LcidBypassScan, EachPassWalksBothViewsBeforeTheNext) {
     ScanMachine m(true);
     auto& r = m.registry;
@@ -78,8 +79,7 @@ TEST(LcidBypassScan, EachPassWalksBothViewsBeforeTheNext) {
     EXPECT_THAT(Scan<TNVLXLcidBypass>(kSectionCustomControls),
                 ElementsAre(key + R"(\InprocServer32 :  = C:\Gone\x86.dll => )" + key,
                             key + R"(\InprocServer32 :  = C:\Gone\x64.dll [64] => )" + key,
-                            libKey + R"(\1.0\0\win64 :  = C:\Gone\lib.tlb => )" + libKey,
-                            libKey + R"(\1.0\0\win64 :  = C:\Gone\lib.tlb [64] => )" + libKey));
+                            libKey + R"(\1.0\0\win64 :  = C:\Gone\lib.tlb => )" + libKey));
 }
 
 } // namespace

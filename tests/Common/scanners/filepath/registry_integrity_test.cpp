@@ -67,7 +67,7 @@ TEST(RegistryIntegrityScan, ReportsMissingDrivePathsInItsThreeWalks) {
 }
 
 // A 64-bit machine: every walk runs again in the 64-bit view. The user's keys are the same in
-// both views, the class identifiers are not.
+// both views, so their problems are listed once; the class identifiers differ per view.
 TEST(RegistryIntegrityScan, WalksBothViewsOnA64BitMachine) {
     ScanMachine m(true);
     auto& r = m.registry;
@@ -77,8 +77,7 @@ TEST(RegistryIntegrityScan, WalksBothViewsOnA64BitMachine) {
     EXPECT_THAT(Scan<TNVLXRegistryIntegrity>(kSectionRegistryIntegrity),
                 ElementsAre(R"(HKEY_CLASSES_ROOT\CLSID : x86 = C:\Gone\x86.dll)",
                             R"(HKEY_CURRENT_USER\Environment : Gone = C:\Gone\app.exe)",
-                            R"(HKEY_CLASSES_ROOT\CLSID : x64 = C:\Gone\x64.dll [64])",
-                            R"(HKEY_CURRENT_USER\Environment : Gone = C:\Gone\app.exe [64])"));
+                            R"(HKEY_CLASSES_ROOT\CLSID : x64 = C:\Gone\x64.dll [64])"));
 }
 
 TEST(RegistryIntegrityScan, StartsTheSectionInBothPassesAndAnnouncesEachProblem) {

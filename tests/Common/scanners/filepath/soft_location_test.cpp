@@ -44,7 +44,7 @@ TEST(SoftLocationScan, TestsNamedAppPathValuesAndMuiCacheValueNames) {
                             hkcu + R"( : C:\Gone\counted.exe = )"));
 }
 
-TEST(SoftLocationScan, AppPathsPerViewAndTheUsersCacheInBoth) {
+TEST(SoftLocationScan, AppPathsPerViewAndTheUsersCacheOnce) {
     ScanMachine m(true);
     auto& r = m.registry;
     const std::string app = kAppPaths;
@@ -56,8 +56,7 @@ TEST(SoftLocationScan, AppPathsPerViewAndTheUsersCacheInBoth) {
     EXPECT_THAT(Scan<TNVLXSoftLocation>(kSectionSoftwareLocations),
                 ElementsAre(hklm + R"(\x86.exe : Path = C:\Gone86)",
                             hklm + R"(\x64.exe : Path = C:\Gone64 [64])",
-                            hkcu + R"( : C:\Gone\old.exe = Old)",
-                            hkcu + R"( : C:\Gone\old.exe = Old [64])"));
+                            hkcu + R"( : C:\Gone\old.exe = Old)"));
 }
 
 } // namespace

@@ -28,7 +28,9 @@ TEST(StartupProgramsScan, TestsRunCommandsNarrowedOnlyByAProgramNameAtTheStart) 
     r.str(HKEY_LOCAL_MACHINE, run, "DottedFolder", R"(C:\App.v2\gone.dat)");
     r.str(HKEY_LOCAL_MACHINE, run, "List", R"(C:\Gone\a.dat;C:\Gone\b.dat)");
     r.str(HKEY_LOCAL_MACHINE, run, "DotNet", R"(C:\Windows\Microsoft.NET\ngen.dat)");
+    // A rundll32 line is tested by its library.
     r.str(HKEY_LOCAL_MACHINE, run, "Rundll", R"(rundll32 C:\Gone\lib.dll,Entry)");
+    r.str(HKEY_LOCAL_MACHINE, run, "RundllHere", R"(rundll32.exe "C:\Lib\present.dll",Entry)");
     r.str(HKEY_LOCAL_MACHINE, run + R"(\Sub\Sub2)", "Deep", R"(C:\Gone\deep.dat)");
     r.str(HKEY_LOCAL_MACHINE, run + R"(\Sub\Sub2\Sub3)", "Deeper", R"(C:\Gone\deeper.dat)");
     r.str(HKEY_CURRENT_USER, kUserRun, "User", R"(C:\Gone\user.exe)");
@@ -38,12 +40,14 @@ TEST(StartupProgramsScan, TestsRunCommandsNarrowedOnlyByAProgramNameAtTheStart) 
                 ElementsAre(hklm + R"( : Gone = C:\Gone\tray.exe)",
                             hklm + R"( : NoExtension = C:\Gone\daemon)",
                             hklm + R"( : List = C:\Gone\a.dat;C:\Gone\b.dat)",
+                            hklm + R"( : Rundll = rundll32 C:\Gone\lib.dll,Entry)",
                             hklm + R"(\Sub\Sub2 : Deep = C:\Gone\deep.dat)",
                             std::string("HKEY_CURRENT_USER\\") + kUserRun +
                                 R"( : User = C:\Gone\user.exe)"));
 }
 
-TEST(StartupProgramsScan, MachineRunKeysPerViewAndTheUsersInBoth) {
+// The user's Run key is one key in both views: its problem is listed once.
+TEST(StartupProgramsScan, MachineRunKeysPerViewAndTheUsersOnce) {
     ScanMachine m(true);
     auto& r = m.registry;
     r.str(HKEY_LOCAL_MACHINE, kMachineRun, "x86", R"(C:\Gone\x86.exe)");
@@ -54,8 +58,7 @@ TEST(StartupProgramsScan, MachineRunKeysPerViewAndTheUsersInBoth) {
     EXPECT_THAT(Scan<TNVLXStartupPrograms>(kSectionStartupPrograms),
                 ElementsAre(hklm + R"( : x86 = C:\Gone\x86.exe)",
                             hkcu + R"( : User = C:\Gone\user.exe)",
-                            hklm + R"( : x64 = C:\Gone\x64.exe [64])",
-                            hkcu + R"( : User = C:\Gone\user.exe [64])"));
+                            hklm + R"( : x64 = C:\Gone\x64.exe [64])"));
 }
 
 } // namespace

@@ -41,7 +41,7 @@ TEST(SystemSettingsErrorsScan, TestsShellKeysAndReportsTheRatingsKeyUntested) {
                             p + R"(\ratings\Sub : KEY = stored hash)"));
 }
 
-// The policies are shared by both views, the Explorer key is not.
+// The policies are shared by both views (listed once), the Explorer key is not.
 TEST(SystemSettingsErrorsScan, EachPassWalksBothViews) {
     ScanMachine m(true);
     auto& r = m.registry;
@@ -51,7 +51,7 @@ TEST(SystemSettingsErrorsScan, EachPassWalksBothViews) {
     EXPECT_THAT(Scan<TNVLXSystemSettingsErrors>(kSectionSystemSettings),
                 ElementsAre(std::string("HKEY_LOCAL_MACHINE\\") + kExplorer +
                                 R"( : x64 = C:\Gone\x64.dll [64])",
-                            p + "Key = hash", p + "Key = hash [64]"));
+                            p + "Key = hash"));
 }
 
 } // namespace

@@ -94,6 +94,7 @@ TEST(FileExtensions, ATypeKeyTheWalkCannotEnterIsStillExamined) {
     EXPECT_EQ(scanTypes(), (V{{"HKEY_CLASSES_ROOT\\locked", "", "C:\\Apps\\gone.exe"}}));
 }
 
+// A type key both views share is listed once; class identifiers differ per view.
 TEST(FileExtensions, On64BitWindowsBothViewsOfTheClassesAreWalked) {
     OtherMachine m(true);
     auto& reg = m.registry;
@@ -105,7 +106,6 @@ TEST(FileExtensions, On64BitWindowsBothViewsOfTheClassesAreWalked) {
                                {"HKEY_CLASSES_ROOT\\CLSID\\{0001}", "", "C:\\gone32.exe", false},
                                {"HKEY_CLASSES_ROOT\\shared", "", "C:\\gone.exe", false},
                                {"HKEY_CLASSES_ROOT\\CLSID\\{0002}", "", "C:\\gone64.exe", true},
-                               {"HKEY_CLASSES_ROOT\\shared", "", "C:\\gone.exe", true},
                            }));
 }
 

@@ -34,8 +34,10 @@ TEST(FontLocation, BareNamesAreLookedForInTheFontsFolderFullPathsAsTheyStand) {
     reg.str(HKEY_LOCAL_MACHINE, kNtFonts, "FullGone", "C:\\Other\\gone.ttf");
     // A folder is no font file.
     reg.str(HKEY_LOCAL_MACHINE, kNtFonts, "Folder", "folder.ttf");
-    // Not expanded: the text with the reference is tested as it stands.
+    // Variables are expanded before the test.
     reg.str(HKEY_LOCAL_MACHINE, kNtFonts, "Env", "%windir%\\Fonts\\arial.ttf", false,
+            REG_EXPAND_SZ);
+    reg.str(HKEY_LOCAL_MACHINE, kNtFonts, "EnvGone", "%windir%\\Fonts\\gone.ttf", false,
             REG_EXPAND_SZ);
     // Only this exact spelling is passed over (value names ignore case, hence two keys).
     reg.str(HKEY_LOCAL_MACHINE, kNtFonts, "MRUList", "gone.ttf");
@@ -50,7 +52,7 @@ TEST(FontLocation, BareNamesAreLookedForInTheFontsFolderFullPathsAsTheyStand) {
                                {kNt, "Gone (TrueType)", "gone.ttf"},
                                {kNt, "FullGone", "C:\\Other\\gone.ttf"},
                                {kNt, "Folder", "folder.ttf"},
-                               {kNt, "Env", "%windir%\\Fonts\\arial.ttf"},
+                               {kNt, "EnvGone", "%windir%\\Fonts\\gone.ttf"},
                                {kNt + "\\Sub", "mrulist", "gone.ttf"},
                                {kNt + "\\Sub", "SubGone", "sub.ttf"},
                                {kCv, "Other", "other.fon"},
@@ -83,7 +85,8 @@ TEST(FontLocation, On64BitWindowsBothViewsAreWalked) {
     OtherMachine m(true);
     m.files.dir("windows/Fonts");
     auto& reg = m.registry;
-    // The NT Fonts key is shared by both views; the other Fonts key is redirected.
+    // The NT Fonts key is shared by both views (listed once); the other Fonts key is
+    // redirected.
     reg.str(HKEY_LOCAL_MACHINE, kNtFonts, "Shared", "shared.ttf");
     reg.str(HKEY_LOCAL_MACHINE, kFonts, "Only32", "a.ttf");
     reg.str(HKEY_LOCAL_MACHINE, kFonts, "Only64", "b.ttf", true);
@@ -91,7 +94,6 @@ TEST(FontLocation, On64BitWindowsBothViewsAreWalked) {
     EXPECT_EQ(scanFonts(), (V{
                                {kNt, "Shared", "shared.ttf", false},
                                {kCv, "Only32", "a.ttf", false},
-                               {kNt, "Shared", "shared.ttf", true},
                                {kCv, "Only64", "b.ttf", true},
                            }));
 }

@@ -61,12 +61,10 @@ TEST(HistoryList, WalksTwoLevelsBelowTheListInBothViews) {
     reg.str(HKEY_CURRENT_USER, kMru, "a", "C:\\top.txt");
     reg.str(HKEY_CURRENT_USER, kMru + "\\txt\\sub", "a", "C:\\level2.txt");
     reg.str(HKEY_CURRENT_USER, kMru + "\\txt\\sub\\deeper", "a", "C:\\level3.txt");
-    // HKCU is one key for both views, so its entries are reported once per view.
+    // HKCU is one key for both views, so its entries are reported once.
     EXPECT_EQ(scanHistory(), (V{
                                  {kM, "a", "C:\\top.txt", false},
                                  {kM + "\\txt\\sub", "a", "C:\\level2.txt", false},
-                                 {kM, "a", "C:\\top.txt", true},
-                                 {kM + "\\txt\\sub", "a", "C:\\level2.txt", true},
                              }));
 }
 

@@ -67,7 +67,6 @@ TEST(SoundAndAppEvents, ExclusionsOfKeysAndPathsAndBothViews) {
     const std::string key = kA + "\\App\\Open\\.Current";
     EXPECT_EQ(scanSounds(settings), (V{
                                         {key, "s", "C:\\gone.wav", false},
-                                        {key, "s", "C:\\gone.wav", true},
                                     }));
 }
 

@@ -12,6 +12,7 @@
 #include "shell/ui/LumivexSession.h"
 #include "shell/ui/QtNotifier.h"
 #include "shell/ui/QtPromptService.h"
+#include "tools/ui/ToolsPages.h"
 
 #include <QApplication>
 #include <iostream>
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
     lx::backup::ui::RegisterBackupPages();
     lx::ui::RegisterSettingsPages();
     lx::systemrestore::ui::RegisterSystemRestorePages();
+    lx::tools::ui::RegisterToolsPages(services);
     int exitCode = 0;
     auto session = lx::ui::LumivexSession::Start(*options, exitCode, std::move(services));
     if (session)

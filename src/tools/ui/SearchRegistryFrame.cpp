@@ -40,6 +40,9 @@ QListWidget* checkList(QWidget* parent, const char* name,
         item->setCheckState(Qt::Unchecked);
     }
     list->setFixedHeight(static_cast<int>(items.size()) * 19 + 6);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setMinimumWidth(60);
     return list;
 }
 
@@ -60,10 +63,8 @@ TframeSearchRegistry::TframeSearchRegistry(QWidget* parent)
     title->setObjectName("lblTitle");
     layout->addWidget(title);
 
-    auto* top = new QHBoxLayout;
-    auto* textBox = new QVBoxLayout;
-    textBox->addWidget(new QLabel("Search for:", this));
     auto* textRow = new QHBoxLayout;
+    textRow->addWidget(new QLabel("Search for:", this));
     txtToSearch = new QLineEdit(this);
     txtToSearch->setObjectName("txtToSearch");
     btnSearch = new QPushButton("Search", this);
@@ -74,29 +75,34 @@ TframeSearchRegistry::TframeSearchRegistry(QWidget* parent)
     textRow->addWidget(txtToSearch, 1);
     textRow->addWidget(btnSearch);
     textRow->addWidget(btnStop);
-    textBox->addLayout(textRow);
-    auto* pathGroup = new QGroupBox("Search Path", this);
-    auto* pathLayout = new QVBoxLayout(pathGroup);
-    spSearchPane = new QLabel(pathGroup);
-    spSearchPane->setObjectName("spSearchPane");
-    spSearchPane->setMinimumWidth(100);
-    pathLayout->addWidget(spSearchPane);
-    textBox->addWidget(pathGroup);
-    top->addLayout(textBox, 1);
+    layout->addLayout(textRow);
 
+    auto* top = new QHBoxLayout;
     auto* regGroup = new QGroupBox("Registry Sections", this);
     auto* regLayout = new QVBoxLayout(regGroup);
+    regLayout->setContentsMargins(4, 4, 4, 4);
     chkSearchReg = checkList(regGroup, "chkSearchReg",
                              {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE",
                               "HKEY_USERS", "HKEY_CURRENT_CONFIG"});
     regLayout->addWidget(chkSearchReg);
-    top->addWidget(regGroup);
+    top->addWidget(regGroup, 3);
     auto* optGroup = new QGroupBox(" Search Options ", this);
     auto* optLayout = new QVBoxLayout(optGroup);
+    optLayout->setContentsMargins(4, 4, 4, 4);
     chkSearchOpt =
         checkList(optGroup, "chkSearchOpt", {"Data", "Keys", "Values", "Match Whole word"});
     optLayout->addWidget(chkSearchOpt);
-    top->addWidget(optGroup);
+    optLayout->addStretch(1);
+    top->addWidget(optGroup, 2);
+    auto* pathGroup = new QGroupBox("Search Path", this);
+    auto* pathLayout = new QVBoxLayout(pathGroup);
+    spSearchPane = new QLabel(pathGroup);
+    spSearchPane->setObjectName("spSearchPane");
+    spSearchPane->setWordWrap(true);
+    spSearchPane->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    spSearchPane->setMinimumWidth(60);
+    pathLayout->addWidget(spSearchPane, 1);
+    top->addWidget(pathGroup, 2);
     layout->addLayout(top);
 
     model_ = new SearchResultModel(this);
@@ -114,9 +120,9 @@ TframeSearchRegistry::TframeSearchRegistry(QWidget* parent)
     lv_result->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     lv_result->verticalHeader()->setDefaultSectionSize(20);
     lv_result->horizontalHeader()->setStretchLastSection(true);
-    lv_result->horizontalHeader()->resizeSection(0, 300);
-    lv_result->horizontalHeader()->resizeSection(1, 110);
-    lv_result->horizontalHeader()->resizeSection(2, 130);
+    lv_result->horizontalHeader()->resizeSection(0, 240);
+    lv_result->horizontalHeader()->resizeSection(1, 90);
+    lv_result->horizontalHeader()->resizeSection(2, 100);
     lv_result->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(lv_result, 1);
 

@@ -3,6 +3,7 @@
 #include "Common/RootKeys.h"
 #include "Common/ScanNotify.h"
 #include "Common/ScanState.h"
+#include "platform/win32/RegistryApi.h"
 
 #include <algorithm>
 
@@ -80,6 +81,25 @@ void TNVLXRegistrySearch::ScanRoots(bool CountOnly) {
         if (options_.Roots[i])
             WalkKeysRaw(roots[i], "", false, true, 0, 0, "");
     }
+    closeDataKey();
+}
+
+HKEY TNVLXRegistrySearch::dataKey(HKEY Root, const std::string& KeyPath) {
+    if (!dataOpened_ || dataRoot_ != Root || dataPath_ != KeyPath) {
+        closeDataKey();
+        RegOpenKeyExA(Root, KeyPath.c_str(), 0, KEY_READ, &dataKey_);
+        dataRoot_ = Root;
+        dataPath_ = KeyPath;
+        dataOpened_ = true;
+    }
+    return dataKey_;
+}
+
+void TNVLXRegistrySearch::closeDataKey() {
+    if (dataKey_)
+        RegCloseKey(dataKey_);
+    dataKey_ = nullptr;
+    dataOpened_ = false;
 }
 
 void TNVLXRegistrySearch::KeyVisited(HKEY Root, const std::string& KeyText,
@@ -96,7 +116,10 @@ void TNVLXRegistrySearch::ValueVisited(HKEY Root, const std::string& KeyPath,
     if (!options_.Data &&
         !(options_.Values && SearchTextMatches(ValueName, upperText_, options_.Whole)))
         return;
-    const std::string data = ReadValueText(Root, KeyPath, ValueName, Wow64, true);
+    // The search walks the default view only.
+    (void)Wow64;
+    const HKEY key = dataKey(Root, KeyPath);
+    const std::string data = key ? ReadRawValueText(key, ValueName) : std::string();
     if (data.empty() && ValueName.empty())
         return;
     bool match = options_.Values && SearchTextMatches(ValueName, upperText_, options_.Whole);

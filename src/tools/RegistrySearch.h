@@ -46,6 +46,7 @@ struct SearchOptions {
 class TNVLXRegistrySearch : public common::TNVLXRegistryCommon {
 public:
     using TNVLXRegistryCommon::TNVLXRegistryCommon;
+    ~TNVLXRegistrySearch() override { closeDataKey(); }
 
     void Setup(const SearchOptions& options);
     std::size_t ResultCount() const { return results_.size(); }
@@ -61,10 +62,17 @@ protected:
 
 private:
     void add(search_result result);
+    // The walk hands a key's values one after another: the key is opened once for all of them.
+    HKEY dataKey(HKEY Root, const std::string& KeyPath);
+    void closeDataKey();
 
     SearchOptions options_;
     std::string upperText_;
     std::vector<search_result> results_;
+    HKEY dataKey_ = nullptr;
+    HKEY dataRoot_ = nullptr;
+    std::string dataPath_;
+    bool dataOpened_ = false;
 };
 
 } // namespace lx::tools

@@ -37,6 +37,7 @@ public:
     void ShowCurrentPath(const std::string& path) override;
     void ItemFound() override;
     void ScanFinished() override;
+    bool WantsWalkStarted() const override { return false; }
 
     void SearchReg();
     void StopClick();

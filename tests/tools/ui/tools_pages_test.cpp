@@ -13,9 +13,9 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMenu>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
@@ -213,6 +213,30 @@ TEST_F(ToolsPageTest, MonitorAddsKeysRecordsChangesAndClearsOneKeysLog) {
     ASSERT_EQ(log.size(), 5u);
     EXPECT_EQ(log[1], "Value added");
     EXPECT_EQ(log[2], "HKEY_CURRENT_USER\\Software\\Watch\\B");
+}
+
+TEST_F(ToolsPageTest, RemoveTakesTheSelectedKeysOutOfTheListTheFileAndTheWatch) {
+    setString("Software\\R1", "v", "1");
+    setString("Software\\R2", "v", "1");
+    ASSERT_TRUE(WriteMonitorKeys(
+        MonitorKeysPath(), {"HKEY_CURRENT_USER\\Software\\R1", "HKEY_CURRENT_USER\\Software\\R2"}));
+    auto& page = open<TframeRegistryMonitor>(kMonitorPageIndex);
+    ASSERT_EQ(page.lstKeys->count(), 3);
+    page.lstKeys->clearSelection();
+    page.lstKeys->item(2)->setSelected(true);
+    EXPECT_TRUE(page.btnRemove->isEnabled());
+
+    // The question's default is No: an unanswered box removes nothing.
+    page.RemoveClick();
+    EXPECT_EQ(page.lstKeys->count(), 3);
+
+    prompts_->Press(PromptButton::Yes);
+    page.RemoveClick();
+    EXPECT_EQ(page.Keys(), (std::vector<std::string>{"HKEY_CURRENT_USER\\Software\\R1"}));
+    EXPECT_EQ(ReadMonitorKeys(MonitorKeysPath()), page.Keys());
+    auto service = MonitorService();
+    ASSERT_TRUE(service && service->Watchdog());
+    EXPECT_EQ(service->Watchdog()->KeyCount(), 1);
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include "tools/SearchDelete.h"
 #include "tools/ui/SearchResultModel.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -193,6 +195,13 @@ void TframeSearchRegistry::SearchReg() {
                                common::PromptIcon::Information);
         return;
     }
+    // A search stopped a moment ago may still be walking: let it end first, so that two walks
+    // never share the visited counter and its late notices find no search to read from.
+    if (const auto previous = search_) {
+        previous->RequestStop();
+        while (!previous->Finished())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
     common::MachineStatFile().StatRecordNow(common::LAST_SEARCH_TIME);
     model_->Clear();
     search_ = common::TNVLXRegistryCommon::Create<TNVLXRegistrySearch>(true);
@@ -200,6 +209,7 @@ void TframeSearchRegistry::SearchReg() {
     setIdle(false);
     lblOveralScan->clear();
     searching_ = true;
+    ++pendingFinishes_;
     batchTimer_->start();
     search_->Resume();
 }
@@ -227,6 +237,9 @@ void TframeSearchRegistry::StopClick() {
 }
 
 void TframeSearchRegistry::ScanFinished() {
+    // The finish of a search replaced by a newer one is not this search's end.
+    if (pendingFinishes_ > 0 && --pendingFinishes_ > 0)
+        return;
     batchTimer_->stop();
     spSearchPane->clear();
     setIdle(true);

@@ -76,6 +76,8 @@ private:
     QTimer* batchTimer_ = nullptr;
     std::shared_ptr<TNVLXRegistrySearch> search_;
     bool searching_ = false;
+    // Searches started whose scan-finished notice has not arrived yet.
+    int pendingFinishes_ = 0;
     std::string webText_;
 };
 

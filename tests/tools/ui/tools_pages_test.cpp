@@ -128,6 +128,30 @@ TEST_F(ToolsPageTest, SearchFillsTheListAndRestoresTheControls) {
     shot("registry_search.png");
 }
 
+TEST_F(ToolsPageTest, SearchingAgainRightAfterStopShowsOnlyTheNewSearch) {
+    for (int k = 0; k < 150; ++k)
+        for (int v = 0; v < 20; ++v)
+            setString("Software\\Bulk\\K" + std::to_string(k), "v" + std::to_string(v),
+                      "old-text new-text");
+    auto& page = open<TframeSearchRegistry>(kSearchPageIndex);
+    tick(page.chkSearchReg, {1});
+    tick(page.chkSearchOpt, {0});
+    page.txtToSearch->setText("old-text");
+    page.SearchReg();
+    lx::ui::test::Pump(30);
+    page.StopClick();
+    EXPECT_TRUE(page.btnSearch->isEnabled());
+    runSearch(page, "new-text");
+    EXPECT_EQ(page.Results().rowCount(), 3000);
+    EXPECT_EQ(page.lblOveralScan->text(), "3,000 items found");
+    for (int r = 0; r < page.Results().rowCount(); r += 997)
+        EXPECT_EQ(page.Results().CellText(r, 3), "old-text new-text");
+    // No late notice of the first search ends the second one's display.
+    lx::ui::test::Pump(200);
+    EXPECT_EQ(page.Results().rowCount(), 3000);
+    EXPECT_FALSE(page.Searching());
+}
+
 TEST_F(ToolsPageTest, DeleteKeyRemovesTheRowAndOnlyTheMatchedKey) {
     setString("Software\\CV\\Run", "a", "1");
     setString("Software\\CV", "keep", "1");

@@ -124,6 +124,11 @@ private:
     bool exact_, caseSensitive_, all_;
 };
 
+bool isAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 class Finder {
 public:
     Finder(const FindOptions& o, Console& io)
@@ -139,7 +144,7 @@ public:
                 break;
             const std::string sub(name, len);
             const std::string subPath = path + "\\" + text::ansiToUtf8(sub);
-            if (o_.keys && match_(text::ansiToUtf8(sub))) {
+            if (o_.keys && matchText(sub)) {
                 io_.out << subPath << '\n';
                 ++matches_;
             }
@@ -156,6 +161,11 @@ public:
     int matches() const { return matches_; }
 
 private:
+    // A stored (ANSI) name or text, tested as the terminal would show it.
+    bool matchText(std::string_view stored) const {
+        return isAscii(stored) ? match_(stored) : match_(text::ansiToUtf8(std::string(stored)));
+    }
+
     void values(HKEY key, const std::string& path) {
         bool header = false;
         for (DWORD i = 0;; ++i) {
@@ -175,13 +185,15 @@ private:
             if (!o_.types.empty() &&
                 std::find(o_.types.begin(), o_.types.end(), type) == o_.types.end())
                 continue;
-            const std::string name = text::ansiToUtf8(std::string(name_.data(), nameLen));
-            const std::string bytes(data_.data(), size);
-            bool hit = o_.values && match_(name);
-            std::string shown;
+            const std::string_view rawName(name_.data(), nameLen);
+            const std::string_view rawData(data_.data(), size);
+            bool hit = o_.values && matchText(rawName);
             if (!hit && o_.data) {
-                shown = regDataText(type, bytes);
-                hit = match_(shown);
+                // Most data is ASCII text, which the terminal shows as stored: test it in place.
+                if ((type == REG_SZ || type == REG_EXPAND_SZ) && isAscii(rawData))
+                    hit = match_(rawData.substr(0, rawData.find('\0')));
+                else
+                    hit = match_(regDataText(type, std::string(rawData)));
             }
             if (!hit)
                 continue;
@@ -189,10 +201,9 @@ private:
                 io_.out << path << '\n';
                 header = true;
             }
-            if (shown.empty())
-                shown = regDataText(type, bytes);
+            const std::string name = text::ansiToUtf8(std::string(rawName));
             io_.out << "    " << (name.empty() ? "(Default)" : name) << "    " << regTypeName(type)
-                    << "    " << shown << '\n';
+                    << "    " << regDataText(type, std::string(rawData)) << '\n';
             ++matches_;
         }
         if (header)

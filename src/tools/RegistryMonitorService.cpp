@@ -73,10 +73,8 @@ bool TRegistryMonitorService::StartRegistryMonitor() {
         else
             deliver();
     };
-    // The progress window is never shown, so nothing can abort arming.
-    MonitorProgress progress;
-    progress.ProcessMessages = hooks_.ProcessMessages;
-    watchdog_ = std::make_unique<TRegistryWatchdog>(static_cast<int>(keys.size()), &progress,
+    progress_.ProcessMessages = hooks_.ProcessMessages;
+    watchdog_ = std::make_unique<TRegistryWatchdog>(static_cast<int>(keys.size()), &progress_,
                                                     handler, stats);
     for (std::size_t i = 0; i < keys.size(); ++i) {
         watchdog_->Snapshot(keys[i], static_cast<int>(i));

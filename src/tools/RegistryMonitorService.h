@@ -56,6 +56,8 @@ public:
 
 private:
     MonitorServiceHooks hooks_;
+    // The progress window of arming (never shown, so nothing aborts it); lives with the service.
+    MonitorProgress progress_;
     std::unique_ptr<TRegistryWatchdog> watchdog_;
     std::function<void(const std::vector<std::string>&)> pageSink_;
     bool started_ = false;

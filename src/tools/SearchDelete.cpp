@@ -111,6 +111,10 @@ DeleteOutcome DeleteSearchResult(const search_result& row, std::string* backupFi
     if (backupFile)
         *backupFile = file;
     common::DeleteKeyTree(rootName + "\\" + subKey, false);
+    if (common::RegKeyHandle(root, subKey, KEY_READ)) {
+        common::ShowMessageBox(kDeleteErrorText, caption(), PromptIcon::Error);
+        return DeleteOutcome::DeleteFailed;
+    }
     return DeleteOutcome::Deleted;
 }
 

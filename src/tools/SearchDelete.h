@@ -17,7 +17,9 @@ inline constexpr const char* kDeleteConfirmText =
 inline constexpr const char* kDeleteBackupFailedText =
     "The registry backup of the key could not be written; nothing was deleted";
 
-enum class DeleteOutcome { UnknownRoot, KeyMissing, Declined, BackupFailed, Deleted };
+// DeleteFailed: the backup was written but the key is still there (it may grant less access);
+// the user is told with "Error deleting selected key".
+enum class DeleteOutcome { UnknownRoot, KeyMissing, Declined, BackupFailed, DeleteFailed, Deleted };
 
 // The full path of the key "Delete Key" acts on: for a key match the row's path and the matched
 // key's name, for a value match the row's path.

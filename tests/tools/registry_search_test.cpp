@@ -1,4 +1,5 @@
 #include "Common/EngineFixture.h"
+#include "platform/registry/Registry.h"
 #include "scan/BackupFiles.h"
 #include "scan/RepairTestMachine.h"
 #include "tools/RegistrySearch.h"
@@ -212,6 +213,21 @@ TEST_F(SearchDeleteTest, RefusalsLeaveTheRegistryAsItWas) {
         EXPECT_EQ(machine.prompts().MessageTexts().back(), c.message) << c.what;
         EXPECT_TRUE(exists("Software\\Stay")) << c.what;
     }
+}
+
+TEST_F(SearchDeleteTest, AKeyThatCannotBeDeletedIsReportedNotClaimed) {
+    machine.setString(HKEY_CURRENT_USER, "Software\\Locked", "v", "1");
+    {
+        auto registry = platform::Registry::current();
+        auto lock = registry->lockForWriting();
+        registry->currentUserKey().findSubKey("Software")->findSubKey("Locked")->grantedAccess =
+            KEY_READ;
+    }
+    machine.prompts().Press(common::PromptButton::Yes);
+    EXPECT_EQ(DeleteSearchResult({"HKEY_CURRENT_USER\\Software", "REG_KEY", "Locked", ""}),
+              DeleteOutcome::DeleteFailed);
+    EXPECT_TRUE(exists("Software\\Locked"));
+    EXPECT_EQ(machine.prompts().MessageTexts().back(), kDeleteErrorText);
 }
 
 TEST_F(SearchDeleteTest, ValueMatchDeletesTheKeyHoldingIt) {

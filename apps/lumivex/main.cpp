@@ -13,6 +13,7 @@
 #include "shell/ui/LumivexSession.h"
 #include "shell/ui/QtNotifier.h"
 #include "shell/ui/QtPromptService.h"
+#include "tools/ui/ToolsPages.h"
 
 #include <QApplication>
 #include <cstdlib>
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
     lx::ui::RegisterSettingsPages();
     lx::systemrestore::ui::RegisterSystemRestorePages();
     lx::defrag::ui::RegisterDefragPages(services);
+    lx::tools::ui::RegisterToolsPages(services);
     int exitCode = 0;
     auto session = lx::ui::LumivexSession::Start(*options, exitCode, std::move(services));
     if (session)

@@ -101,6 +101,8 @@ public:
     // decimal, other data up to its first zero byte, at most 1001 bytes.
     static std::string ReadValueText(HKEY Root, const std::string& Key,
                                      const std::string& ValueName, bool Wow64, bool Raw);
+    // The raw reading of ReadValueText on a key already open (with KEY_QUERY_VALUE).
+    static std::string ReadRawValueText(HKEY Key, const std::string& ValueName);
     // Appends every sub-key path below Key, depth first, parents before their children.
     static void CollectSubKeys(std::vector<std::string>& List, HKEY Root, const std::string& Key,
                                bool Wow64);

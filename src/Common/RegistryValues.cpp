@@ -75,9 +75,15 @@ std::string readRaw(HKEY root, const std::string& keyPath, const std::string& na
     const RegKeyHandle key(root, keyPath, KEY_READ | view(wow64));
     if (!key)
         return {};
+    return TNVLXRegistryCommon::ReadRawValueText(key.get(), name);
+}
+
+} // namespace
+
+std::string TNVLXRegistryCommon::ReadRawValueText(HKEY Key, const std::string& name) {
     BYTE buf[kRawBuffer + 1];
     DWORD type = REG_NONE, size = kRawBuffer;
-    if (RegQueryValueExA(key.get(), name.c_str(), nullptr, &type, buf, &size) != ERROR_SUCCESS ||
+    if (RegQueryValueExA(Key, name.c_str(), nullptr, &type, buf, &size) != ERROR_SUCCESS ||
         size == 0)
         return {};
     buf[size] = 0; // the text ends at the data's first zero or its end
@@ -93,8 +99,6 @@ std::string readRaw(HKEY root, const std::string& keyPath, const std::string& na
     }
     return std::string(reinterpret_cast<const char*>(buf));
 }
-
-} // namespace
 
 std::string TNVLXRegistryCommon::ReadValueText(HKEY Root, const std::string& Key,
                                                const std::string& ValueName, bool Wow64, bool Raw) {

@@ -12,6 +12,8 @@ std::atomic<ScanNotifyTarget*> gTarget{nullptr};
 // Changes with every new target, so a notice posted to a page is not delivered to a later page
 // that happens to live at the same address.
 std::atomic<std::uint64_t> gGeneration{0};
+// The target's WantsWalkStarted, read when it was set.
+std::atomic<bool> gWantsWalk{false};
 
 std::mutex gDispatcherMutex;
 // Changes with every new dispatcher, so that each thread may keep the one it used last.
@@ -48,6 +50,7 @@ template <class F> void send(F&& operation) {
 } // namespace
 
 void SetNotifyTarget(ScanNotifyTarget* target) {
+    gWantsWalk.store(target && target->WantsWalkStarted());
     if (gTarget.exchange(target) != target)
         ++gGeneration;
 }
@@ -91,6 +94,8 @@ void NotifyItemFound() {
 }
 
 void NotifyWalkStarted(int value) {
+    if (!gWantsWalk.load(std::memory_order_relaxed))
+        return;
     send([value](ScanNotifyTarget& t, NotifyDispatcher&) { t.WalkStarted(value); });
 }
 

@@ -13,6 +13,9 @@ public:
     virtual void ShowScannedCount(int count) {}
     // A walk begins; every page ignores it.
     virtual void WalkStarted(int) {}
+    // False spares the walks a wait on the user-interface thread per key for WalkStarted.
+    // Asked once, when the target is set.
+    virtual bool WantsWalkStarted() const { return true; }
     // The full key path the scanner is at.
     virtual void ShowCurrentPath(const std::string& path) {}
     // Progress within the current section, 0 to 100.

@@ -7,6 +7,7 @@
 #include "cli/FixCommand.h"
 #include "cli/MachineCommand.h"
 #include "cli/MachinesCommand.h"
+#include "cli/MonitorCommand.h"
 #include "cli/RegTool.h"
 #include "cli/RestorePointCommand.h"
 #include "cli/ScanCommand.h"
@@ -59,7 +60,10 @@ commands:
   defrag analyze [--json]     the registry hives with their sizes now and after compaction
   defrag run [--yes]          compacts the registry hives (restore point first); the machine
                               loads them at its next restart; asks first unless --yes
+  monitor [KEY ...] [--json]  print each change to the keys (default: those in regmonitor.dat)
+                              as it is found, until interrupted; one JSON object a line with --json
   reg query KEY [/v NAME | /ve] [/s] [/reg:32 | /reg:64]
+  reg query KEY /f TEXT [/k] [/v] [/d] [/e] [/c] [/s] [/t TYPES] [/reg:32 | /reg:64]
   reg add KEY [/v NAME | /ve] [/t TYPE] [/s SEPARATOR] [/d DATA] [/f] [/reg:32 | /reg:64]
   reg delete KEY [/v NAME | /ve | /va] [/f] [/reg:32 | /reg:64]
   reg export KEY FILE [/y] [/reg:32 | /reg:64]
@@ -182,6 +186,12 @@ int runCli(const std::vector<std::string>& args, Console& io) {
         if (!machine)
             return 2;
         return runScan(options, io);
+    }
+    if (command == "monitor") {
+        auto machine = openMachine(machineDir, io, false, waitForWine);
+        if (!machine)
+            return 2;
+        return runMonitor(rest, io);
     }
     using Runner = int (*)(const std::vector<std::string>&, Console&);
     Runner runner = command == "reg"             ? &runReg

@@ -8,4 +8,8 @@ namespace lx::cli {
 // their own, which flushes the open machine and ends the process with 128 + the signal.
 void installInterruptFlush();
 
+// Blocks until Ctrl-C or SIGTERM arrives, for a command that runs until interrupted; the process
+// then goes on (and ends as the command decides). Works with or without installInterruptFlush.
+void waitForInterrupt();
+
 } // namespace lx::cli

@@ -1,6 +1,7 @@
 #include "cli/RegTool.h"
 
 #include "backup/RegEditFile.h"
+#include "cli/RegFindCommand.h"
 #include "cli/RegKeyName.h"
 #include "cli/RegValueText.h"
 #include "platform/hive/RegTree.h"
@@ -547,7 +548,7 @@ int runReg(const std::vector<std::string>& args, Console& io) {
     }
     std::string command = text::asciiLower(args[0]);
     if (command == "query")
-        return runQuery(args, io);
+        return isRegFind(args) ? runRegFind(args, io) : runQuery(args, io);
     if (command == "add")
         return runAdd(args, io);
     if (command == "delete")

@@ -97,6 +97,18 @@ TEST_F(DefragCli, HivesOutsideEveryDriveAreNamedAndNothingIsAnalysed) {
     EXPECT_EQ(r.err.find('\r'), std::string::npos);
 }
 
+TEST_F(DefragCli, TheDemoMachineReachesItsHivesThroughItsOwnDrive) {
+    fs::remove_all(dir_);
+    std::ostringstream out, err;
+    lx::cli::Console io{out, err, [](const std::string&) { return false; }};
+    ASSERT_EQ(lx::cli::runCli({"machine", "create", dir_.string(), "--seed", "3"}, io), 0)
+        << err.str();
+    const Run r = run({"defrag", "analyze", "--json"});
+    ASSERT_EQ(r.rc, 0) << r.err;
+    EXPECT_NE(r.out.find("{\"name\":\"s-1-5-21-0-0-0-1000\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"errors\":[]"), std::string::npos) << r.out;
+}
+
 TEST_F(DefragCli, RunThenRestartKeepsEveryKeyAndValue) {
     AddDriveZ();
     fill();

@@ -67,8 +67,10 @@ bool writeDisk(const fs::path& folder, const DemoContent& content, std::string& 
         }
     }
     fs::create_directories(folder / "dosdevices");
-    // Only C:; no letter leads out of the machine to the host's root.
+    // No letter leads out of the machine to the host's root. Y: is the machine's own folder, where
+    // its hive files lie, so the hive list maps them to a drive as Windows' config folder would be.
     fs::create_directory_symlink("../drive_c", folder / "dosdevices" / "c:");
+    fs::create_directory_symlink("..", folder / "dosdevices" / "y:");
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "DemoTestSupport.h"
 #include "platform/hive/HiveText.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace demo_test;
@@ -73,12 +74,16 @@ TEST_P(DemoLayout, HasTheWineLayoutAndLoadsBack) {
     // The 32-bit branch exists exactly on win64.
     EXPECT_EQ(machine.findSubKey("Software")->findSubKey("Wow6432Node") != nullptr, win64);
 
-    // Only drive C:, a relative link, so that nothing leads to the host's root.
+    // Drive C: and Y: (the machine's folder, where the hive files lie, so that the hive list maps
+    // them to a drive), relative links both, so that nothing leads to the host's root.
     std::vector<std::string> letters;
     for (const auto& e : fs::directory_iterator(m.dir / "dosdevices"))
         letters.push_back(e.path().filename().string());
-    EXPECT_EQ(letters, std::vector<std::string>{"c:"});
+    std::sort(letters.begin(), letters.end());
+    EXPECT_EQ(letters, (std::vector<std::string>{"c:", "y:"}));
     EXPECT_EQ(fs::read_symlink(m.dir / "dosdevices" / "c:"), fs::path("../drive_c"));
+    EXPECT_EQ(fs::read_symlink(m.dir / "dosdevices" / "y:"), fs::path(".."));
+    EXPECT_TRUE(fs::equivalent(m.dir / "dosdevices" / "y:" / "user.reg", m.dir / "user.reg"));
 
     for (const char* folder : {"windows\\system32", "Program Files", "ProgramData",
                                "users\\demo\\Documents", "users\\Public"})

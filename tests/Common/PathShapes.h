@@ -53,6 +53,13 @@ inline const Shape kShapes[] = {
     {R"("\\server\share\setup.exe" /x)", false},
     {R"(\\server\share\a.exe;C:\Program Files\Gone A\a.exe)", false},
     {R"(\\?\C:\Program Files\Demo Suite\suite.exe)", false},
+    // Names in other scripts (the machine's code page is UTF-8).
+    {"C:\\Program "
+     "Files\\\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB3\xD1\x80\xD0\xB0\xD0\xBC\xD0\xBC\xD0\xB0\\app.exe",
+     false},
+    {"\"C:\\Program Files\\D\xC3\xA9mo\\run.bat\" -x", false},
+    {"C:\\Program Files\\\xE6\x97\xA5\xE6\x9C\xAC\\\xF0\x9F\x8E\x89.exe", false},
+    {"C:\\Program Files\\\xE6\x97\xA5\xE6\x9C\xAC\\gone.exe", true},
     // Variables in font and help entries.
     {R"(%WINDIR%\Fonts\arial.ttf)", false},
     {R"(%WINDIR%\Fonts\gone.ttf)", true},
@@ -67,7 +74,11 @@ inline void AddShapeFiles(TestDrives& drives) {
           "Program Files/Tom & Jerry/run.bat", "Program Files (x86)/Demo Suite/viewer.exe",
           "users/demo/Documents/my;file.txt", "windows/system32/only64.exe",
           "windows/system32/rundll32.exe", "windows/SysWOW64/only32.exe",
-          "windows/SysWOW64/rundll32.exe", "windows/Fonts/arial.ttf"})
+          "windows/SysWOW64/rundll32.exe", "windows/Fonts/arial.ttf",
+          "Program "
+          "Files/\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB3\xD1\x80\xD0\xB0\xD0\xBC\xD0\xBC\xD0\xB0/app.exe",
+          "Program Files/D\xC3\xA9mo/run.bat",
+          "Program Files/\xE6\x97\xA5\xE6\x9C\xAC/\xF0\x9F\x8E\x89.exe"})
         drives.file(f);
 }
 

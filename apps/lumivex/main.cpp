@@ -35,8 +35,8 @@ bool displayFound() {
 int main(int argc, char** argv) {
     if (!displayFound()) {
         std::cerr << "lumivex: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
-                     "Work without a window with lumivex-cli (lumivex-cli --help: scan, fix, "
-                     "reg, backup, restore-point),\n"
+                     "Work without a window with lumivex-cli (lumivex-cli --help lists scan, fix, "
+                     "reg, defrag, monitor and the rest),\n"
                      "or picture a page without a display: QT_QPA_PLATFORM=offscreen lumivex "
                      "--screenshot FILE [--page N]\n";
         return 1;

@@ -18,8 +18,8 @@ namespace lx::backup {
 
 // What an export could not put into the text so that an import gives it back: keys left out
 // with their trees (not readable, or a name a key line cannot carry) and values left out (a name
-// or text the ANSI calls could not give back). Key paths as the key lines write them, without the view
-// marker; value names as the ANSI calls give them.
+// or text the ANSI calls could not give back). Key paths as the key lines write them, without the
+// view marker; value names as the ANSI calls give them.
 struct TExportGaps {
     struct Value {
         std::string KeyPath;
@@ -44,8 +44,8 @@ LONG BeginBackupFile(Stream* stream);
 // Appends the tree of root\subKey (the root itself when `subKey` is empty), read in the 64-bit
 // view when `view64`. Protected keys below it are left out; a sub-key that cannot be opened is
 // reported in a message box and left out, and so is a value whose name or text the ANSI calls
-// cannot give back; both are added to `gaps` when given. A failed export leaves the stream as it was
-// and adds nothing to `gaps`.
+// cannot give back; both are added to `gaps` when given. A failed export leaves the stream as it
+// was and adds nothing to `gaps`.
 LONG ExportRegistryKey(Stream* stream, bool view64, HKEY root, const std::string& comment,
                        const std::string& subKey, TExportGaps* gaps = nullptr);
 

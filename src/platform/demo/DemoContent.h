@@ -43,7 +43,7 @@ struct DemoContent {
     std::vector<std::string> missing;    // paths the planted faults name; never created
     // Font files of the Wine installation the demo stands for: name -> bytes.
     std::map<std::string, std::string> wineFonts;
-    std::size_t keyCount = 0;            // all three hives, their root keys included
+    std::size_t keyCount = 0; // all three hives, their root keys included
     std::size_t valueCount = 0;
 };
 

@@ -4,6 +4,7 @@
 #include "scan/SystemDateText.h"
 #include "shell/ui/AnsiText.h"
 #include "shell/ui/Art.h"
+#include "shell/ui/PageHeader.h"
 #include "shell/ui/PageStyle.h"
 
 #include <QApplication>
@@ -52,23 +53,12 @@ TframeSystemRestore::TframeSystemRestore(QWidget* parent)
     layout->setContentsMargins(12, 10, 12, 10);
     layout->setSpacing(8);
 
-    auto* header = new QHBoxLayout;
-    header->setSpacing(10);
-    auto* picture = new QLabel(this);
-    picture->setPixmap(lx::ui::SectionPixmap(lx::ui::SectionArt::Backups, 34));
-    header->addWidget(picture);
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(0);
     auto* title = new QLabel("System Restore", this);
     title->setObjectName("lblTitle");
-    auto* subtitle = new QLabel("Restore points save the state of Windows. Create one before a "
-                                "change, or bring the system back to an earlier one.",
-                                this);
-    subtitle->setObjectName("lblSubtitle");
-    subtitle->setWordWrap(true);
-    titles->addWidget(title);
-    titles->addWidget(subtitle);
-    header->addLayout(titles, 1);
+    auto* header = lx::ui::MakePageHeader(this, lx::ui::SectionArt::Backups, 34, title,
+                                          "Restore points save the state of Windows. Create one "
+                                          "before a change, or bring the system back to an "
+                                          "earlier one.");
     layout->addLayout(header);
 
     auto* panel = new QFrame(this);

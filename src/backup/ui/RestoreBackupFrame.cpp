@@ -6,6 +6,7 @@
 #include "platform/win32/FileApi.h"
 #include "scan/BackupFiles.h"
 #include "shell/ui/Art.h"
+#include "shell/ui/PageHeader.h"
 #include "shell/ui/PageStyle.h"
 
 #include <QHBoxLayout>
@@ -50,24 +51,12 @@ TframeRestoreBackup::TframeRestoreBackup(QWidget* parent)
     layout->setContentsMargins(12, 10, 12, 10);
     layout->setSpacing(8);
 
-    auto* header = new QHBoxLayout;
-    header->setSpacing(10);
-    auto* picture = new QLabel(this);
-    picture->setPixmap(lx::ui::SectionPixmap(lx::ui::SectionArt::Backups, 34));
-    header->addWidget(picture);
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(0);
     cxLabel1 = new QLabel("Registry Backups", this);
     cxLabel1->setObjectName("cxLabel1");
-    auto* subtitle = new QLabel(
+    auto* header = lx::ui::MakePageHeader(
+        this, lx::ui::SectionArt::Backups, 34, cxLabel1,
         "Backups made before each repair. Restore one to undo a repair, or delete the ones you "
-        "no longer need.",
-        this);
-    subtitle->setObjectName("lblSubtitle");
-    subtitle->setWordWrap(true);
-    titles->addWidget(cxLabel1);
-    titles->addWidget(subtitle);
-    header->addLayout(titles, 1);
+        "no longer need.");
     layout->addLayout(header);
 
     auto* panel = new QFrame(this);

@@ -8,6 +8,7 @@
 #include "platform/win32/FileApi.h"
 #include "shell/ui/ActiveFrame.h"
 #include "shell/ui/Art.h"
+#include "shell/ui/PageHeader.h"
 #include "shell/ui/PageStyle.h"
 #include "shell/ui/SectionIcons.h"
 
@@ -101,23 +102,11 @@ TframeScheduleScanResult::TframeScheduleScanResult(QWidget* parent)
     layout->setContentsMargins(12, 8, 12, 8);
     layout->setSpacing(6);
 
-    auto* header = new QHBoxLayout;
-    header->setSpacing(10);
-    auto* picture = new QLabel(this);
-    picture->setPixmap(lx::ui::SectionPixmap(lx::ui::SectionArt::Maintenance, 32));
-    header->addWidget(picture);
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(0);
     auto* title = new QLabel("Scheduled Scan Results", this);
     title->setObjectName("lblTitle");
-    auto* subtitle = new QLabel("Choose a scan to see its errors; double-click an error to "
-                                "open its key in the registry editor.",
-                                this);
-    subtitle->setObjectName("lblSubtitle");
-    subtitle->setWordWrap(true);
-    titles->addWidget(title);
-    titles->addWidget(subtitle);
-    header->addLayout(titles, 1);
+    auto* header = lx::ui::MakePageHeader(this, lx::ui::SectionArt::Maintenance, 32, title,
+                                          "Choose a scan to see its errors; double-click an "
+                                          "error to open its key in the registry editor.");
     btnDelete = new QPushButton("Delete", this);
     btnDelete->setObjectName("btnDelete");
     btnOptions = new QPushButton("Options", this);

@@ -2,6 +2,7 @@
 
 #include "Common/SharedAppFolder.h"
 #include "cli/BackupCommand.h"
+#include "cli/BhoCommand.h"
 #include "cli/DefragCommand.h"
 #include "cli/ExclusionsCommand.h"
 #include "cli/FixCommand.h"
@@ -62,6 +63,10 @@ commands:
                               loads them at its next restart; asks first unless --yes
   monitor [KEY ...] [--json]  print each change to the keys (default: those in regmonitor.dat)
                               as it is found, until interrupted; one JSON object a line with --json
+  bho list [--json]           the browser helper objects of both registry views
+  bho disable|enable|delete CLSID [/reg:32 | /reg:64] [--yes]
+                              disable one (its key into Lumivex's store, its module into the
+                              backup folder's "Bho"), enable it again, or delete its key
   reg query KEY [/v NAME | /ve] [/s] [/reg:32 | /reg:64]
   reg query KEY /f TEXT [/k] [/v] [/d] [/e] [/c] [/s] [/t TYPES] [/reg:32 | /reg:64]
   reg add KEY [/v NAME | /ve] [/t TYPE] [/s SEPARATOR] [/d DATA] [/f] [/reg:32 | /reg:64]
@@ -94,7 +99,8 @@ bool changesMachine(const std::string& command, const std::vector<std::string>& 
     const std::string action = rest.empty() ? std::string() : text::asciiLower(rest[0]);
     if (command == "reg")
         return action != "query" && action != "export";
-    if (command == "backup" || command == "restore-point" || command == "exclusions")
+    if (command == "backup" || command == "restore-point" || command == "exclusions" ||
+        command == "bho")
         return action != "list";
     if (command == "settings")
         return action == "set";
@@ -201,6 +207,7 @@ int runCli(const std::vector<std::string>& args, Console& io) {
                     : command == "settings"      ? &runSettings
                     : command == "exclusions"    ? &runExclusions
                     : command == "defrag"        ? &runDefrag
+                    : command == "bho"           ? &runBho
                                                  : nullptr;
     if (runner) {
         const bool forChange = changesMachine(command, rest);

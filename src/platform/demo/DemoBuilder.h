@@ -85,6 +85,7 @@ private:
 void writeSystemHive(DemoBuilder& b);
 void writeSoftware(DemoBuilder& b);
 void writeClasses(DemoBuilder& b);
+void writeBrowserHelpers(DemoBuilder& b);
 void writeUserHive(DemoBuilder& b);
 void writeDefaultUserHive(DemoBuilder& b);
 void writeDisk(DemoBuilder& b);

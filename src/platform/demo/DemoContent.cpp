@@ -12,6 +12,7 @@ DemoContent buildDemoContent(const DemoOptions& options) {
     writeSystemHive(b);
     writeSoftware(b);
     writeClasses(b);
+    writeBrowserHelpers(b);
     writeUserHive(b);
     writeDefaultUserHive(b);
     writeMachineFaults(b);

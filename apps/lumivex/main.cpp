@@ -1,5 +1,6 @@
 // lumivex: the desktop program.
 
+#include "BHOManager/ui/BhoPages.h"
 #include "Common/NotifierService.h"
 #include "Common/PromptService.h"
 #include "Common/ScriptedPromptService.h"
@@ -66,6 +67,7 @@ int main(int argc, char** argv) {
     lx::systemrestore::ui::RegisterSystemRestorePages();
     lx::defrag::ui::RegisterDefragPages(services);
     lx::tools::ui::RegisterToolsPages(services);
+    lx::bho::ui::RegisterBhoPages();
     int exitCode = 0;
     auto session = lx::ui::LumivexSession::Start(*options, exitCode, std::move(services));
     if (session)

@@ -3,8 +3,8 @@
 // keys, and module files written by the demo PE writer.
 
 #include "BHOManager/BhoObjects.h"
+#include "BhoPlant.h"
 #include "Common/SharedBackupFolder.h"
-#include "platform/demo/PeFileWriter.h"
 #include "scan/RepairTestMachine.h"
 
 #include <chrono>
@@ -12,39 +12,16 @@
 
 namespace lx::bho::test {
 
-using platform::demo::PeFileOptions;
-using platform::demo::PeStringTable;
-
 class BhoTestMachine : public scan::test::RepairTestMachine {
 public:
     explicit BhoTestMachine(bool win64 = true) : RepairTestMachine(win64) {}
 
-    // A BHO entry in the view, with its class key (unless `name` is null) naming `module`.
     void bho(const std::string& clsid, bool view64, const char* name, const std::string& module) {
-        setString(HKEY_LOCAL_MACHINE, std::string(kBhoKey) + "\\" + clsid, "NoExplorer", "1",
-                  view64);
-        if (!name)
-            return;
-        const std::string cls = "SOFTWARE\\Classes\\CLSID\\" + clsid;
-        setString(HKEY_LOCAL_MACHINE, cls, "", name, view64);
-        if (!module.empty()) {
-            setString(HKEY_LOCAL_MACHINE, cls + "\\InprocServer32", "", module, view64);
-            setString(HKEY_LOCAL_MACHINE, cls + "\\InprocServer32", "ThreadingModel", "Apartment",
-                      view64);
-        }
+        plantBho(clsid, view64, name, module);
     }
-
-    // A module file with one translation's strings (or without version information).
     void module(const std::string& path, bool amd64, const std::string& company,
                 const std::string& comments, const std::string& version, bool withVersion = true) {
-        PeFileOptions o;
-        o.machine = amd64 ? PeFileOptions::Machine::Amd64 : PeFileOptions::Machine::I386;
-        o.withVersion = withVersion;
-        o.tables = {PeStringTable{
-            0x0409,
-            1200,
-            {{"CompanyName", company}, {"Comments", comments}, {"FileVersion", version}}}};
-        writeFile(path, platform::demo::peFileBytes(o));
+        plantModule(path, amd64, company, comments, version, withVersion);
     }
 
     static std::string keptFolder() {

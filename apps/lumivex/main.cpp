@@ -6,6 +6,8 @@
 #include "SystemRestore/ui/SystemRestorePages.h"
 #include "backup/ui/BackupPages.h"
 #include "defrag/ui/DefragPages.h"
+#include "manager/ui/UninstallPages.h"
+#include "platform/machine/Machine.h"
 #include "scan/results/ScanResultsPages.h"
 #include "scan/ui/ScanPages.h"
 #include "shell/settings/SettingsPages.h"
@@ -66,8 +68,14 @@ int main(int argc, char** argv) {
     lx::systemrestore::ui::RegisterSystemRestorePages();
     lx::defrag::ui::RegisterDefragPages(services);
     lx::tools::ui::RegisterToolsPages(services);
+    // A command run under Wine changed the hive files: the open machine reads them again.
+    std::unique_ptr<lx::ui::LumivexSession> session;
+    lx::manager::ui::RegisterUninstallPages([&session] {
+        if (session)
+            session->Machine().resumeAfterWine();
+    });
     int exitCode = 0;
-    auto session = lx::ui::LumivexSession::Start(*options, exitCode, std::move(services));
+    session = lx::ui::LumivexSession::Start(*options, exitCode, std::move(services));
     if (session)
         exitCode = session->Run();
     for (const std::string& text : unattended->MessageTexts())

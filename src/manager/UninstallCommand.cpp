@@ -110,12 +110,21 @@ TCommandSplit SplitUninstallCommand(std::string_view line) {
                              firstBlank == std::string_view::npos ? std::string_view{}
                                                                   : line.substr(firstBlank));
     // The longest prefix that is a program: "C:\Program Files\App\un.exe /x" is tried whole,
-    // then as "C:\Program Files\App\un.exe", never stopping at a "C:\Program.exe".
+    // then as "C:\Program Files\App\un.exe".
     for (std::size_t end = line.size(); end > 0; --end) {
         if (end < line.size() && !isBlank(line[end]))
             continue;
         if (end < line.size() && end > 0 && isBlank(line[end - 1]))
             continue;
+        // A blank inside a folder's name ends no program: "C:\Program Files\..." never runs
+        // a "C:\Program.exe".
+        if (end < line.size())
+            if (const auto slash = line.find('\\', end); slash != std::string_view::npos) {
+                DWORD ignored = 0;
+                const auto folder = launcher.find(line.substr(0, slash), "", false, ignored);
+                if (folder && folder->isDirectory)
+                    continue;
+            }
         if (auto file = programAt(line.substr(0, end))) {
             split.Program = file->windowsPath;
             split.Arguments = platform::splitArguments(line.substr(end));

@@ -92,8 +92,12 @@ std::string FindProgramFolder(const TUninstallEntry& entry, const TSystemFolders
         if (const auto space = folder.find(' '); space != std::string::npos)
             folder = folder.substr(space + 1);
     std::erase(folder, '"');
-    if (folder.find("PROGRA~1") != std::string::npos)
+    if (folder.find("PROGRA~1") != std::string::npos) {
+        const bool slash = folder.back() == '\\';
         folder = longPath(folder);
+        if (slash)
+            folder = WithBackslash(folder);
+    }
     if (folder.empty() && isFileThere(entry.Readme))
         folder = ExtractFilePath(entry.Readme);
     return folder;

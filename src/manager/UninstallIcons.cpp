@@ -2,6 +2,7 @@
 
 #include "Common/SharedText.h"
 #include "manager/UninstallFolder.h"
+#include "platform/system/FileIcons.h"
 #include "platform/text/Encoding.h"
 #include "platform/win32/FileApi.h"
 
@@ -27,7 +28,7 @@ std::string extensionOf(const std::string& name) {
 } // namespace
 
 bool FileHoldsIcon(const std::string& windowsPath) {
-    return isFileThere(windowsPath);
+    return platform::fileHoldsIcon(windowsPath);
 }
 
 std::string IconFileSearch(const std::string& folder, int depth, int maximumDepth,

@@ -220,7 +220,7 @@ void TframeUninstall::rowDone(std::size_t row, const TRowInfo& info) {
         return;
     int image = 1;
     if (!info.Icon.File.empty())
-        if (auto picture = IconPicture(info.Icon.File)) {
+        if (auto picture = RowPicture(info.Icon.File)) {
             ilImages.push_back(*picture);
             image = static_cast<int>(ilImages.size()) - 1;
         }

@@ -1,64 +1,12 @@
 #include "manager/ui/UninstallIconPicture.h"
 
-#include "platform/files/FileSystem.h"
-#include "platform/text/Encoding.h"
+#include "Common/ui/FileIcon.h"
 
-#include <QIcon>
-#include <QImageReader>
 #include <QPainter>
-#include <QPainterPath>
 
 namespace lx::manager::ui {
 
 namespace {
-
-std::optional<QString> hostPath(const std::string& windowsPath) {
-    auto files = platform::FileSystem::current();
-    if (!files)
-        return std::nullopt;
-    const auto host = files->toHost(text::ansiToUtf8(windowsPath));
-    if (!host)
-        return std::nullopt;
-    return QString::fromStdString(*host);
-}
-
-QPixmap onBackground(const QImage& image, int size, QColor background) {
-    QPixmap picture(size, size);
-    picture.fill(background);
-    QPainter p(&picture);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QImage scaled =
-        image.size() == QSize(size, size)
-            ? image
-            : image.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    p.drawImage((size - scaled.width()) / 2, (size - scaled.height()) / 2, scaled);
-    return picture;
-}
-
-std::optional<QImage> readIco(const QString& path, int size) {
-    QImageReader reader(path, "ico");
-    if (!reader.canRead())
-        return std::nullopt;
-    // Among the images of the file, the one whose width is closest to the size asked for.
-    QImage best;
-    int bestDistance = INT_MAX;
-    const int count = std::max(1, reader.imageCount());
-    for (int i = 0; i < count && i < 16; ++i) {
-        if (i > 0 && !reader.jumpToImage(i))
-            break;
-        QImage image = reader.read();
-        if (image.isNull())
-            continue;
-        const int distance = std::abs(image.width() - size);
-        if (distance < bestDistance) {
-            best = image;
-            bestDistance = distance;
-        }
-    }
-    if (best.isNull())
-        return std::nullopt;
-    return best;
-}
 
 void paintProgram(QPainter& p, QColor top, QColor bottom) {
     p.setRenderHint(QPainter::Antialiasing);
@@ -78,22 +26,11 @@ void paintProgram(QPainter& p, QColor top, QColor bottom) {
 
 } // namespace
 
-std::optional<QPixmap> IconPicture(const std::string& windowsPath, int size, QColor background) {
-    const auto dot = windowsPath.rfind('.');
-    const std::string ext =
-        dot == std::string::npos ? "" : text::asciiLower(windowsPath.substr(dot));
-    if (ext != ".ico" && ext != ".exe" && ext != ".dll")
+std::optional<QPixmap> RowPicture(const std::string& windowsPath) {
+    QPixmap picture = lx::ui::IconPicture(windowsPath, 32);
+    if (picture.isNull())
         return std::nullopt;
-    const auto path = hostPath(windowsPath);
-    if (!path)
-        return std::nullopt;
-    if (ext == ".ico") {
-        const auto image = readIco(*path, size);
-        if (!image)
-            return std::nullopt;
-        return onBackground(*image, size, background);
-    }
-    return std::nullopt;
+    return picture;
 }
 
 QPixmap DefaultProgramIcon() {

@@ -6,6 +6,7 @@
 // batch file that deletes its key and part of its files, leaving the rest behind.
 
 #include "platform/demo/DemoBuilder.h"
+#include "platform/demo/PeFileWriter.h"
 
 #include <cstdint>
 
@@ -27,32 +28,15 @@ void put32(std::string& out, std::uint32_t v) {
     put16(out, static_cast<std::uint16_t>(v >> 16));
 }
 
-// A real icon file: one 32 x 32 image of 32 bits, a disc of the colour on a clear ground.
+// A real icon file: one 32 x 32 picture of the colour.
 std::string icoFile(std::uint32_t rgb) {
-    constexpr int kSize = 32;
-    std::string image;
-    put32(image, 40);
-    put32(image, kSize);
-    put32(image, kSize * 2); // colour and mask
-    put16(image, 1);
-    put16(image, 32);
-    for (int i = 0; i < 6; ++i)
-        put32(image, 0);
-    for (int y = kSize - 1; y >= 0; --y) // bottom row first
-        for (int x = 0; x < kSize; ++x) {
-            const int dx = 2 * x - kSize + 1, dy = 2 * y - kSize + 1;
-            const bool inside = dx * dx + dy * dy <= (kSize - 4) * (kSize - 4);
-            const bool rim = dx * dx + dy * dy > (kSize - 8) * (kSize - 8);
-            std::uint32_t c = rim ? ((rgb >> 1) & 0x7F7F7F) : rgb;
-            put32(image, inside ? (0xFF000000u | c) : 0);
-        }
-    image.append(kSize * 4, '\0'); // the mask: alpha decides
+    const std::string image = iconImageBytes(32, rgb);
     std::string ico;
     put16(ico, 0);
-    put16(ico, 1);
-    put16(ico, 1);
-    ico += static_cast<char>(kSize);
-    ico += static_cast<char>(kSize);
+    put16(ico, 1); // an icon
+    put16(ico, 1); // one image
+    ico += static_cast<char>(32);
+    ico += static_cast<char>(32);
     ico += '\0';
     ico += '\0';
     put16(ico, 1);
@@ -68,9 +52,14 @@ void named(DemoBuilder& b, const std::string& path, std::string content) {
     b.ref(path);
 }
 
-void program(DemoBuilder& b, const std::string& path) {
-    b.program(path);
-    b.ref(path);
+// A real program file holding an icon of the colour (32-bit below the 32-bit Program Files).
+void program(DemoBuilder& b, const std::string& path, std::uint32_t colour = 0x7F8C8D) {
+    PeFileOptions options;
+    options.dll = false;
+    options.iconColor = colour;
+    if (b.win64() && path.rfind(b.programFilesX86() + "\\", 0) == 0)
+        options.machine = PeFileOptions::Machine::I386;
+    named(b, path, peFileBytes(options));
 }
 
 RegKey& entry(DemoBuilder& b, Bits bits, const std::string& key, const std::string& name) {
@@ -92,7 +81,7 @@ void writePackages(DemoBuilder& b) {
     B::sz(o, "ModifyPath", "MsiExec.exe /I" + office);
     B::dword(o, "EstimatedSize", 1843200);
     B::sz(o, "URLInfoAbout", "https://www.example.com/brightline");
-    program(b, installer + office + "\\ARPPRODUCTICON.exe");
+    program(b, installer + office + "\\ARPPRODUCTICON.exe", 0xD35400);
 
     const std::string codecs = "{DE30C0DE-C0DE-4000-8000-0000000000A2}";
     RegKey& c = entry(b, Bits::Wow, codecs, "Meridian Codec Pack");
@@ -139,7 +128,7 @@ void writeIcons(DemoBuilder& b) {
     B::sz(a, "URLInfoAbout", "https://www.example.com/aurora");
     named(b, aurora + "\\aurora.ico", icoFile(0xE67E22));
     program(b, aurora + "\\unins000.exe");
-    program(b, aurora + "\\aurora.exe");
+    program(b, aurora + "\\aurora.exe", 0xE67E22);
 
     // A program file with an icon index; a quoted one; one with an index past its icons.
     const std::string cobalt = pf + "\\Cobalt Player";
@@ -149,7 +138,7 @@ void writeIcons(DemoBuilder& b) {
     B::sz(cp, "InstallLocation", cobalt);
     B::sz(cp, "DisplayIcon", cobalt + "\\cobalt.exe,2");
     B::sz(cp, "UninstallString", cobalt + "\\uninstall.exe");
-    program(b, cobalt + "\\cobalt.exe");
+    program(b, cobalt + "\\cobalt.exe", 0x2C3E50);
     program(b, cobalt + "\\uninstall.exe");
     named(b, cobalt + "\\playlist.db", std::string(120000, 'p'));
 
@@ -188,6 +177,23 @@ void writeIcons(DemoBuilder& b) {
     program(b, juniper + "\\unins000.exe");
     named(b, juniper + "\\maps.dat", std::string(40000, 'j'));
     named(b, juniper + "\\bin\\juniper.ico", icoFile(0x16A085));
+
+    // The folder search: a program with an icon, passing over the uninstaller; a library.
+    const std::string sparrow = x86 + "\\Sparrow Sync";
+    RegKey& ss = entry(b, Bits::Wow, "SparrowSync", "Sparrow Sync");
+    B::sz(ss, "Publisher", "Sparrow");
+    B::sz(ss, "InstallLocation", sparrow);
+    B::sz(ss, "UninstallString", "\"" + sparrow + "\\unins000.exe\" /SILENT");
+    program(b, sparrow + "\\unins000.exe");
+    program(b, sparrow + "\\sparrow.exe", 0x1ABC9C);
+    const std::string tern = pf + "\\Tern Fonts";
+    RegKey& tf = entry(b, Bits::Native, "TernFonts", "Tern Font Pack");
+    B::sz(tf, "Publisher", "Tern");
+    B::sz(tf, "InstallLocation", tern);
+    B::sz(tf, "UninstallString", "rundll32.exe \"" + tern + "\\tern.dll\",Uninstall");
+    PeFileOptions library;
+    library.iconColor = 0xCB4335;
+    named(b, tern + "\\tern.dll", peFileBytes(library));
 }
 
 void writeFolders(DemoBuilder& b) {

@@ -101,7 +101,7 @@ TframeUninstall::TframeUninstall(QWidget* parent)
     lvList->verticalHeader()->setVisible(false);
     lvList->verticalHeader()->setDefaultSectionSize(36);
     lvList->horizontalHeader()->setHighlightSections(false);
-    const int widths[kColumnCount] = {230, 90, 80, 80, 130, 160, 260, 320};
+    const int widths[kColumnCount] = {230, 115, 80, 80, 130, 160, 260, 320};
     for (int c = 0; c < kColumnCount; ++c)
         lvList->setColumnWidth(c, widths[c]);
     lvIcons = new QListView(views_);
@@ -110,11 +110,11 @@ TframeUninstall::TframeUninstall(QWidget* parent)
     lvIcons->setSelectionModel(lvList->selectionModel());
     lvIcons->setViewMode(QListView::IconMode);
     lvIcons->setIconSize(QSize(32, 32));
-    lvIcons->setGridSize(QSize(120, 78));
+    lvIcons->setGridSize(QSize(128, 84));
     lvIcons->setResizeMode(QListView::Adjust);
     lvIcons->setMovement(QListView::Static);
     lvIcons->setWordWrap(true);
-    lvIcons->setUniformItemSizes(true);
+    lvIcons->setTextElideMode(Qt::ElideNone);
     lvIcons->setEditTriggers(QAbstractItemView::NoEditTriggers);
     views_->addWidget(lvList);
     views_->addWidget(lvIcons);
@@ -202,14 +202,16 @@ void TframeUninstall::startInfo() {
     entries.reserve(rows_.size());
     for (const TUninstallRow& row : rows_)
         entries.push_back(row.Entry);
+    const int generation = ++infoGeneration_;
     info_ = std::make_unique<TInfoThread>(
         std::move(entries), folders_, dispatcher_,
         [this](std::size_t row, const TRowInfo& info) { rowDone(row, info); },
-        [this] {
-            // Called from the thread's last callback: the thread object goes once it has ended.
-            QTimer::singleShot(0, this, [this] {
-                if (info_ && !info_->Running())
-                    info_.reset();
+        [this, generation] {
+            // Called from the thread's last callback: the page forgets the thread right after,
+            // unless a newer list has started its own by then.
+            QTimer::singleShot(0, this, [this, generation] {
+                if (generation == infoGeneration_)
+                    stopInfo();
             });
         });
     info_->Resume();

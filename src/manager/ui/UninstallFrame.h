@@ -74,6 +74,7 @@ private:
     QStandardItemModel* model_ = nullptr;
     QStackedWidget* views_ = nullptr;
     bool busy_ = false;
+    int infoGeneration_ = 0;
 };
 
 } // namespace lx::manager::ui

@@ -8,13 +8,6 @@ namespace lx::manager {
 
 namespace {
 
-bool isFileThere(const std::string& path) {
-    if (path.empty())
-        return false;
-    const DWORD attributes = GetFileAttributesA(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 std::string longPath(const std::string& path) {
     char buffer[MAX_PATH * 4] = {};
     const DWORD n = GetLongPathNameA(path.c_str(), buffer, sizeof buffer);
@@ -24,6 +17,13 @@ std::string longPath(const std::string& path) {
 }
 
 } // namespace
+
+bool IsExistingFile(const std::string& path) {
+    if (path.empty())
+        return false;
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
 
 std::string WithBackslash(std::string path) {
     if (!path.empty() && path.back() != '\\')
@@ -98,7 +98,7 @@ std::string FindProgramFolder(const TUninstallEntry& entry, const TSystemFolders
         if (slash)
             folder = WithBackslash(folder);
     }
-    if (folder.empty() && isFileThere(entry.Readme))
+    if (folder.empty() && IsExistingFile(entry.Readme))
         folder = ExtractFilePath(entry.Readme);
     return folder;
 }

@@ -31,6 +31,9 @@ std::string FindProgramFolder(const TUninstallEntry& entry, const TSystemFolders
 // The sizes of the files directly in the folder (sub-folders are not entered).
 std::int64_t FolderSize(const std::string& folder);
 
+// True when the path names a file (not a folder) that exists.
+bool IsExistingFile(const std::string& path);
+
 // "...\" added when missing; "" stays "".
 std::string WithBackslash(std::string path);
 // The text up to and including its last backslash or colon.

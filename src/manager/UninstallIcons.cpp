@@ -13,13 +13,6 @@ namespace lx::manager {
 
 namespace {
 
-bool isFileThere(const std::string& path) {
-    if (path.empty())
-        return false;
-    const DWORD attributes = GetFileAttributesA(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 std::string extensionOf(const std::string& name) {
     const auto dot = name.rfind('.');
     return dot == std::string::npos ? std::string() : text::asciiLower(name.substr(dot));
@@ -79,14 +72,14 @@ TIconChoice FindIconFile(const TUninstallEntry& entry, const std::string& folder
     // Installers write "path" with quotes as often as without.
     if (icon.size() >= 2 && icon.front() == '"' && icon.back() == '"')
         icon = icon.substr(1, icon.size() - 2);
-    if (isFileThere(icon)) {
+    if (IsExistingFile(icon)) {
         choice.File = icon;
         return choice;
     }
     std::string found;
     if (text::asciiLower(entry.UninstallCommand).find("msiexec.exe") != std::string::npos) {
         const std::string cache = windowsFolder + "Installer\\" + entry.KeyName + "\\";
-        if (isFileThere(cache + "ARPPRODUCTICON.exe")) {
+        if (IsExistingFile(cache + "ARPPRODUCTICON.exe")) {
             choice.File = cache + "ARPPRODUCTICON.exe";
             return choice;
         }
@@ -96,7 +89,7 @@ TIconChoice FindIconFile(const TUninstallEntry& entry, const std::string& folder
         found = IconFileSearch(folder, 0, 1, holdsIcon);
     if (!found.empty())
         choice.File = found;
-    else if (isFileThere(entry.UninstallCommand))
+    else if (IsExistingFile(entry.UninstallCommand))
         choice.File = entry.UninstallCommand;
     return choice;
 }

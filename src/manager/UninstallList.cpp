@@ -1,5 +1,6 @@
 #include "manager/UninstallList.h"
 
+#include "manager/UninstallFolder.h"
 #include "manager/UninstallValues.h"
 #include "platform/text/Encoding.h"
 #include "platform/win32/FileApi.h"
@@ -11,13 +12,6 @@
 namespace lx::manager {
 
 namespace {
-
-bool isFileThere(const std::string& path) {
-    if (path.empty())
-        return false;
-    const DWORD attributes = GetFileAttributesA(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 void readRoot(HKEY root, const char* label, bool view64, bool showUpdates,
               std::vector<TUninstallRow>& rows) {
@@ -73,7 +67,7 @@ bool ExamineProgramKey(HKEY key, const std::string& keyName, bool showUpdates,
             return false;
         // The whole command taken as a path: a command with arguments is not a file.
         const auto command = ReadTextValue(key, "UninstallString");
-        if (!command || !isFileThere(*command))
+        if (!command || !IsExistingFile(*command))
             return false;
     }
     if (readsOne(key, "SystemComponent"))

@@ -24,6 +24,14 @@ void paintProgram(QPainter& p, QColor top, QColor bottom) {
     p.drawRect(QRectF(8, 18, 14, 2));
 }
 
+QPixmap programPicture(QColor top, QColor bottom) {
+    QPixmap picture(32, 32);
+    picture.fill(Qt::white);
+    QPainter p(&picture);
+    paintProgram(p, top, bottom);
+    return picture;
+}
+
 } // namespace
 
 std::optional<QPixmap> RowPicture(const std::string& windowsPath) {
@@ -34,19 +42,11 @@ std::optional<QPixmap> RowPicture(const std::string& windowsPath) {
 }
 
 QPixmap DefaultProgramIcon() {
-    QPixmap picture(32, 32);
-    picture.fill(Qt::white);
-    QPainter p(&picture);
-    paintProgram(p, QColor(90, 170, 240), QColor(23, 82, 140));
-    return picture;
+    return programPicture(QColor(90, 170, 240), QColor(23, 82, 140));
 }
 
 QPixmap DefaultMissingIcon() {
-    QPixmap picture(32, 32);
-    picture.fill(Qt::white);
-    QPainter p(&picture);
-    paintProgram(p, QColor(200, 206, 214), QColor(110, 120, 132));
-    return picture;
+    return programPicture(QColor(200, 206, 214), QColor(110, 120, 132));
 }
 
 } // namespace lx::manager::ui

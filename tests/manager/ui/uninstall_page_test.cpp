@@ -90,10 +90,10 @@ TEST_F(UninstallPageTest, TheDemoMachinesProgramsWithSizesAndIconsInBothViews) {
     // Sorted by name, ignoring case.
     for (int i = 1; i < rows; ++i)
         EXPECT_LE(page.CellText(i - 1, 0).toLower().compare(page.CellText(i, 0).toLower()), 0);
-    // Icons: an .ico, a program's icon group, the installer's cached icon; the default icon
-    // for a file that is no picture.
+    // Icons: an .ico (one whose index is past its icons too), a program's icon group, the
+    // installer's cached icon; the default icon for a file that is no picture.
     for (const char* name : {"Aurora Photo Studio", "Sparrow Sync", "Brightline Office Suite",
-                             "Tern Font Pack", "Juniper Maps"})
+                             "Tern Font Pack", "Juniper Maps", "Heron Draw"})
         EXPECT_GE(page.RowImage(RowNamed(page, name)), 2) << name;
     EXPECT_EQ(page.RowImage(RowNamed(page, "Ibis Notes")), 1);
     EXPECT_EQ(page.RowImage(RowNamed(page, "Packaged Calculator")), 1);

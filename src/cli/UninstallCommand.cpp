@@ -58,9 +58,11 @@ int runProgram(const std::string& what, bool modify, bool assumeYes, Console& io
     if (found == -2) {
         io.err << "lumivex-cli: uninstall: several programs are named \"" << what
                << "\"; name one by its registry key:\n";
+        const std::string ansi = text::utf8ToAnsi(what);
         for (const TUninstallRow& r : rows)
-            if (text::equalsNoCase(r.Name, text::utf8ToAnsi(what)) ||
-                text::equalsNoCase(r.Entry.KeyName, text::utf8ToAnsi(what)))
+            if (text::equalsNoCase(r.Name, ansi) || text::equalsNoCase(r.Entry.KeyName, ansi) ||
+                text::equalsNoCase(r.RegistryKey, ansi) ||
+                text::equalsNoCase(r.FullKeyPath(), ansi))
                 io.err << "  " << text::ansiToUtf8(r.RegistryKey) << (r.View64 ? " (64-bit)" : "")
                        << '\n';
         return 1;

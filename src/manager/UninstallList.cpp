@@ -122,21 +122,31 @@ std::vector<TUninstallRow> BuildUninstallList(bool showUpdates) {
 }
 
 int FindUninstallRow(const std::vector<TUninstallRow>& rows, std::string_view what) {
-    int found = -1;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const TUninstallRow& r = rows[i];
-        if (text::equalsNoCase(r.RegistryKey, what) || text::equalsNoCase(r.FullKeyPath(), what))
-            return static_cast<int>(i);
-    }
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const TUninstallRow& r = rows[i];
-        if (text::equalsNoCase(r.Name, what) || text::equalsNoCase(r.Entry.KeyName, what)) {
-            if (found >= 0)
-                return -2;
-            found = static_cast<int>(i);
-        }
-    }
-    return found;
+    // A registry key names one row, or one per view; " (64-bit)" picks the 64-bit view's.
+    constexpr std::string_view k64 = " (64-bit)";
+    std::string_view key = what;
+    const bool only64 = key.size() > k64.size() && key.ends_with(k64);
+    if (only64)
+        key.remove_suffix(k64.size());
+    auto pick = [&](auto matches) {
+        int found = -1;
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (matches(rows[i])) {
+                if (found >= 0)
+                    return -2;
+                found = static_cast<int>(i);
+            }
+        return found;
+    };
+    const int byKey = pick([&](const TUninstallRow& r) {
+        return (!only64 || r.View64) &&
+               (text::equalsNoCase(r.RegistryKey, key) || text::equalsNoCase(r.FullKeyPath(), key));
+    });
+    if (byKey != -1)
+        return byKey;
+    return pick([&](const TUninstallRow& r) {
+        return text::equalsNoCase(r.Name, what) || text::equalsNoCase(r.Entry.KeyName, what);
+    });
 }
 
 } // namespace lx::manager

@@ -41,8 +41,8 @@ bool ExamineProgramKey(HKEY key, const std::string& keyName, bool showUpdates,
 
 std::vector<TUninstallRow> BuildUninstallList(bool showUpdates);
 
-// The listed row whose name or registry key (label, full path or key name) is `what`, ignoring
-// case; -1 when none, -2 when several rows have that name.
+// The listed row whose registry key (label or full path, with " (64-bit)" for the 64-bit view's
+// row), else whose name or key name, is `what`, ignoring case; -1 when none, -2 when several.
 int FindUninstallRow(const std::vector<TUninstallRow>& rows, std::string_view what);
 
 } // namespace lx::manager

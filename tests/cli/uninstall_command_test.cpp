@@ -86,11 +86,16 @@ TEST_F(UninstallCli, RunRefusesWhatItCannotOrMustNotStart) {
     o = run({"uninstall", "run", "Twin", "--yes"});
     EXPECT_EQ(o.rc, 1);
     EXPECT_NE(o.err.find("several programs"), std::string::npos) << o.err;
-    EXPECT_NE(o.err.find("(64-bit)"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("Uninstall\\Twin (64-bit)"), std::string::npos) << o.err;
+    EXPECT_EQ(run({"uninstall", "run",
+                   "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Twin"})
+                  .rc,
+              1); // the key of both views
 
     // A missing uninstaller is never started (nor asked about).
     o = run({"uninstall", "run",
-             "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Twin", "--yes"});
+             "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Twin (64-bit)",
+             "--yes"});
     EXPECT_EQ(o.rc, 1);
     EXPECT_NE(o.err.find("The system cannot find the file specified."), std::string::npos) << o.err;
     EXPECT_EQ(o.out.find("exit code"), std::string::npos);

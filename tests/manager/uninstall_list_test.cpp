@@ -180,7 +180,9 @@ TEST(UninstallList, BothViewsOfA64BitMachineAndTheUsersKeyOnce) {
 
     EXPECT_EQ(FindUninstallRow(rows, "MINE"), 2);
     EXPECT_EQ(FindUninstallRow(rows, "App"), -2); // two programs have that key name
-    EXPECT_EQ(FindUninstallRow(rows, std::string(kHklmLabel) + "App"), 0);
+    EXPECT_EQ(FindUninstallRow(rows, std::string(kHklmLabel) + "App"), -2); // one per view
+    EXPECT_EQ(FindUninstallRow(rows, std::string(kHklmLabel) + "app (64-bit)"), 1);
+    EXPECT_EQ(FindUninstallRow(rows, std::string(kHkcuLabel) + "Mine"), 2);
     EXPECT_EQ(FindUninstallRow(rows, "nothing"), -1);
 }
 

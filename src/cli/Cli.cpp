@@ -68,7 +68,7 @@ commands:
                               runs the program's uninstall (or modify) command under Wine and
                               waits; then offers to remove the key and folder it left behind
                               (restore point, .bck and .bcr first); asks first unless --yes;
-                              KEY as listed, with " (64-bit)" for the 64-bit view's key
+                              KEY as listed; add (64-bit) for the 64-bit view's key
   monitor [KEY ...] [--json]  print each change to the keys (default: those in regmonitor.dat)
                               as it is found, until interrupted; one JSON object a line with --json
   reg query KEY [/v NAME | /ve] [/s] [/reg:32 | /reg:64]

@@ -7,6 +7,8 @@
 #include "SystemRestore/ui/SystemRestorePages.h"
 #include "backup/ui/BackupPages.h"
 #include "defrag/ui/DefragPages.h"
+#include "manager/ui/UninstallPages.h"
+#include "platform/machine/Machine.h"
 #include "scan/results/ScanResultsPages.h"
 #include "scan/ui/ScanPages.h"
 #include "shell/settings/SettingsPages.h"
@@ -68,8 +70,14 @@ int main(int argc, char** argv) {
     lx::defrag::ui::RegisterDefragPages(services);
     lx::tools::ui::RegisterToolsPages(services);
     lx::bho::ui::RegisterBhoPages();
+    // A command run under Wine changed the hive files: the open machine reads them again.
+    std::unique_ptr<lx::ui::LumivexSession> session;
+    lx::manager::ui::RegisterUninstallPages([&session] {
+        if (session)
+            session->Machine().resumeAfterWine();
+    });
     int exitCode = 0;
-    auto session = lx::ui::LumivexSession::Start(*options, exitCode, std::move(services));
+    session = lx::ui::LumivexSession::Start(*options, exitCode, std::move(services));
     if (session)
         exitCode = session->Run();
     for (const std::string& text : unattended->MessageTexts())

@@ -13,6 +13,8 @@
 #include "cli/RestorePointCommand.h"
 #include "cli/ScanCommand.h"
 #include "cli/SettingsCommand.h"
+#include "cli/UninstallCommand.h"
+#include "manager/UninstallRun.h"
 #include "platform/demo/DemoMachine.h"
 #include "platform/discovery/MachineNames.h"
 #include "platform/machine/Machine.h"
@@ -61,6 +63,13 @@ commands:
   defrag analyze [--json]     the registry hives with their sizes now and after compaction
   defrag run [--yes]          compacts the registry hives (restore point first); the machine
                               loads them at its next restart; asks first unless --yes
+  uninstall list [--json]     the installed programs: name, size, version, date, company,
+                              website, uninstall command, registry key, folder, icon file
+  uninstall run NAME|KEY [--modify] [--yes]
+                              runs the program's uninstall (or modify) command under Wine and
+                              waits; then offers to remove the key and folder it left behind
+                              (restore point, .bck and .bcr first); asks first unless --yes;
+                              KEY as listed; add (64-bit) for the 64-bit view's key
   monitor [KEY ...] [--json]  print each change to the keys (default: those in regmonitor.dat)
                               as it is found, until interrupted; one JSON object a line with --json
   bho list [--json]           the browser helper objects of both registry views
@@ -198,6 +207,19 @@ int runCli(const std::vector<std::string>& args, Console& io) {
         if (!machine)
             return 2;
         return runMonitor(rest, io);
+    }
+    if (command == "uninstall") {
+        const bool run = !rest.empty() && rest[0] == "run";
+        auto machine = openMachine(machineDir, io, run, waitForWine);
+        if (!machine)
+            return 2;
+        // What Wine wrote while the command ran is read before the list is built again.
+        manager::SetAfterWineRun([m = machine.get()] { m->resumeAfterWine(); });
+        const int rc = runUninstall(rest, io);
+        manager::SetAfterWineRun(nullptr);
+        if (!machine->flush())
+            return rc == 0 ? 1 : rc;
+        return rc;
     }
     using Runner = int (*)(const std::vector<std::string>&, Console&);
     Runner runner = command == "reg"             ? &runReg

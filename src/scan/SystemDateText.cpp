@@ -96,4 +96,8 @@ std::string SystemDateTimeText(common::LocalTime t) {
            FormatWithPattern(t, userPattern("sTimeFormat", kDefaultLongTime));
 }
 
+std::string SystemShortDateText(common::LocalTime t) {
+    return FormatWithPattern(t, userPattern("sShortDate", kDefaultShortDate));
+}
+
 } // namespace lx::scan

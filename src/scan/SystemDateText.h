@@ -17,5 +17,7 @@ inline constexpr std::string_view kDefaultLongTime = "h:mm:ss tt";
 std::string FormatWithPattern(common::LocalTime t, std::string_view pattern);
 // Short date, a blank and long time, with the current user's patterns.
 std::string SystemDateTimeText(common::LocalTime t);
+// The current user's short date alone.
+std::string SystemShortDateText(common::LocalTime t);
 
 } // namespace lx::scan

@@ -95,5 +95,6 @@ void writeUserFaults(DemoBuilder& b);
 void writeBulk(DemoBuilder& b);
 void writeScripts(DemoBuilder& b);
 void writeTraps(DemoBuilder& b);
+void writeUninstallPrograms(DemoBuilder& b);
 
 } // namespace lx::platform::demo

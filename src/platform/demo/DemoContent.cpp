@@ -20,6 +20,7 @@ DemoContent buildDemoContent(const DemoOptions& options) {
     writeScripts(b);
     writeBulk(b);
     writeTraps(b);
+    writeUninstallPrograms(b);
     return b.finish();
 }
 

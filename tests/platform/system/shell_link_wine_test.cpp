@@ -76,8 +76,8 @@ TEST(ShellLinkWineTest, LinksWineWritesReadToTheirTargets) {
         script += std::string("Set s = sh.CreateShortcut(\"C:\\lxlinks\\") + c.link +
                   ".lnk\")\r\ns.TargetPath = " + literal(c.target) + "\r\ns.Save\r\n";
     std::ofstream(folder / "make.vbs", std::ios::binary) << script;
-    ASSERT_TRUE(
-        runWine("wine", {"wscript", "C:\\lxlinks\\make.vbs"}, prefix, std::chrono::seconds(120)));
+    // wscript's exit code is not reliable under Wine; the links it wrote are what counts.
+    runWine("wine", {"wscript", "C:\\lxlinks\\make.vbs"}, prefix, std::chrono::seconds(120));
 
     auto files = std::make_shared<FileSystem>(prefix, MachineArch::Win64);
     FileSystem::setCurrent(files);

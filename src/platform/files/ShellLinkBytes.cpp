@@ -114,7 +114,8 @@ std::uint32_t dosDateTime(std::uint64_t fileTime) {
     if (year < 1980 || year > 2107)
         return 0;
     const std::uint32_t date = ((year - 1980) << 9) | (month << 5) | day;
-    const std::uint32_t time = ((rest / 3600) << 11) | (((rest / 60) % 60) << 5) | ((rest % 60) / 2);
+    const std::uint32_t time =
+        ((rest / 3600) << 11) | (((rest / 60) % 60) << 5) | ((rest % 60) / 2);
     return date | (time << 16);
 }
 
@@ -291,9 +292,9 @@ std::optional<std::string> PathFromIdList(std::string_view list) {
         if (type == 0x1F) {
             // A root folder: only "My Computer" leads to drives.
             if (!path.empty() || sawDrive || item.size() < 20 ||
-                item.substr(4, 16) != std::string_view(reinterpret_cast<const char*>(
-                                                           kMyComputer.data()),
-                                                       kMyComputer.size()))
+                item.substr(4, 16) !=
+                    std::string_view(reinterpret_cast<const char*>(kMyComputer.data()),
+                                     kMyComputer.size()))
                 return std::nullopt;
             continue;
         }
@@ -420,8 +421,9 @@ bool readLinkInfo(std::string_view info, std::string& path) {
 
 std::optional<ShellLinkData> ParseShellLink(std::string_view bytes) {
     if (bytes.size() < 0x4C || get32(bytes, 0) != 0x4C ||
-        bytes.substr(4, 16) != std::string_view(reinterpret_cast<const char*>(kShellLinkClsid.data()),
-                                                kShellLinkClsid.size()))
+        bytes.substr(4, 16) !=
+            std::string_view(reinterpret_cast<const char*>(kShellLinkClsid.data()),
+                             kShellLinkClsid.size()))
         return std::nullopt;
     const std::uint32_t flags = get32(bytes, 20);
     ShellLinkData link;

@@ -4,7 +4,6 @@
 #include "platform/win32/FileApi.h"
 #include "platform/win32/KernelApi.h"
 
-
 #include <cstring>
 #include <memory>
 #include <vector>

@@ -2,7 +2,6 @@
 // reads back through our reader and through liblnk's own tool, and links Wine writes read right.
 
 #include "TestSystem.h"
-
 #include "platform/files/ShellLinkBytes.h"
 #include "platform/system/ShellLink.h"
 
@@ -67,8 +66,8 @@ TEST(ShellLinkTest, EachShapeReadsToItsTarget) {
          "C:\\Program Files\\Demo\\sync.exe"},
         {"ID list with a Unicode name", "idlist-uni.lnk",
          idListOnly("C:\\Программы\\日本\\app 🚀.exe"), "C:\\Программы\\日本\\app 🚀.exe"},
-        {"relative path from the link's folder", "relative.lnk",
-         relativeOnly("..\\Tools\\run.exe"), "C:\\Tools\\run.exe"},
+        {"relative path from the link's folder", "relative.lnk", relativeOnly("..\\Tools\\run.exe"),
+         "C:\\Tools\\run.exe"},
         {"environment block before a stale local path", "env.lnk",
          environment("C:\\Old\\tool.exe", "%DemoApps%\\tool.exe"), "D:\\Apps\\tool.exe"},
         {"Unicode local path", "Привет 日本 🚀.lnk", local("C:\\Dåta\\Привет\\日本 🚀.exe"),
@@ -176,14 +175,15 @@ TEST(ShellLinkTest, OurFilesReadThroughLiblnk) {
         "open(sys.argv[2],'w',encoding='utf-8').write('\\n'.join([l.local_path or '',"
         "l.working_directory or '',l.command_line_arguments or '',l.relative_path or '']))\n";
     std::ofstream(sys.root() / "check.py") << script;
-    const std::string command = "/usr/bin/python3 '" + (sys.root() / "check.py").string() +
-                                "' '" + file.string() + "' '" + out.string() + "'";
+    const std::string command = "/usr/bin/python3 '" + (sys.root() / "check.py").string() + "' '" +
+                                file.string() + "' '" + out.string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::ifstream in(out);
     std::stringstream text;
     text << in.rdbuf();
-    EXPECT_EQ(text.str(), "C:\\Program Files\\Demo\\Привет 日本.exe\nC:\\Program Files\\Demo\n/tray\n"
-                          "..\\Program Files\\Demo\\Привет 日本.exe");
+    EXPECT_EQ(text.str(),
+              "C:\\Program Files\\Demo\\Привет 日本.exe\nC:\\Program Files\\Demo\n/tray\n"
+              "..\\Program Files\\Demo\\Привет 日本.exe");
 }
 
 } // namespace

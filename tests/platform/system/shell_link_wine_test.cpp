@@ -45,9 +45,9 @@ TEST(ShellLinkWineTest, LinksWineWritesReadToTheirTargets) {
     if (!findHostProgram("wine"))
         GTEST_SKIP() << "wine is not installed";
     const char* reuse = std::getenv("LUMIVEX_WINE_PREFIX");
-    const fs::path prefix = reuse && *reuse ? fs::path(reuse)
-                                            : fs::temp_directory_path() /
-                                                  ("lx-lnk-wine-" + std::to_string(getpid()));
+    const fs::path prefix =
+        reuse && *reuse ? fs::path(reuse)
+                        : fs::temp_directory_path() / ("lx-lnk-wine-" + std::to_string(getpid()));
     if (!fs::exists(prefix / "system.reg"))
         ASSERT_TRUE(runWine("wineboot", {"-i"}, prefix, std::chrono::seconds(300)));
     const fs::path folder = prefix / "drive_c" / "lxlinks";

@@ -338,8 +338,8 @@ LONG ExportRegistryValue(Stream* stream, bool view64, HKEY root, const std::stri
     if (rootName.empty())
         return ERROR_INVALID_HANDLE;
     ScopedKey key;
-    LONG rc = RegOpenKeyExA(root, subKey.c_str(), 0,
-                            kReadAccess | (view64 ? KEY_WOW64_64KEY : 0), key.out());
+    LONG rc = RegOpenKeyExA(root, subKey.c_str(), 0, kReadAccess | (view64 ? KEY_WOW64_64KEY : 0),
+                            key.out());
     if (rc != ERROR_SUCCESS)
         return rc;
     DWORD type = REG_NONE, size = 0;

@@ -12,6 +12,7 @@
 #include "cli/RestorePointCommand.h"
 #include "cli/ScanCommand.h"
 #include "cli/SettingsCommand.h"
+#include "cli/StartupCommand.h"
 #include "platform/demo/DemoMachine.h"
 #include "platform/discovery/MachineNames.h"
 #include "platform/machine/Machine.h"
@@ -62,6 +63,13 @@ commands:
                               loads them at its next restart; asks first unless --yes
   monitor [KEY ...] [--json]  print each change to the keys (default: those in regmonitor.dat)
                               as it is found, until interrupted; one JSON object a line with --json
+  startup list [--json]       the programs Windows starts at log-on (Run-type keys of both
+                              views, Startup folders) and the disabled ones
+  startup disable|enable|remove NAME
+                              moves an entry where Windows does not look at log-on, or back;
+                              remove writes a removed value into a registry backup first
+  startup add NAME COMMAND [--all-users] [/reg:32 | /reg:64]
+                              a new Run entry of the user (or of the machine)
   reg query KEY [/v NAME | /ve] [/s] [/reg:32 | /reg:64]
   reg query KEY /f TEXT [/k] [/v] [/d] [/e] [/c] [/s] [/t TYPES] [/reg:32 | /reg:64]
   reg add KEY [/v NAME | /ve] [/t TYPE] [/s SEPARATOR] [/d DATA] [/f] [/reg:32 | /reg:64]
@@ -100,6 +108,8 @@ bool changesMachine(const std::string& command, const std::vector<std::string>& 
         return action == "set";
     if (command == "defrag")
         return action == "run";
+    if (command == "startup")
+        return action != "list";
     return command == "fix";
 }
 
@@ -201,6 +211,7 @@ int runCli(const std::vector<std::string>& args, Console& io) {
                     : command == "settings"      ? &runSettings
                     : command == "exclusions"    ? &runExclusions
                     : command == "defrag"        ? &runDefrag
+                    : command == "startup"       ? &runStartup
                                                  : nullptr;
     if (runner) {
         const bool forChange = changesMachine(command, rest);

@@ -94,5 +94,6 @@ void writeUserFaults(DemoBuilder& b);
 void writeBulk(DemoBuilder& b);
 void writeScripts(DemoBuilder& b);
 void writeTraps(DemoBuilder& b);
+void writeStartup(DemoBuilder& b);
 
 } // namespace lx::platform::demo

@@ -19,6 +19,7 @@ DemoContent buildDemoContent(const DemoOptions& options) {
     writeScripts(b);
     writeBulk(b);
     writeTraps(b);
+    writeStartup(b);
     return b.finish();
 }
 

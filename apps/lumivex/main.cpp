@@ -6,6 +6,7 @@
 #include "SystemRestore/ui/SystemRestorePages.h"
 #include "backup/ui/BackupPages.h"
 #include "defrag/ui/DefragPages.h"
+#include "manager/ui/ManagerPages.h"
 #include "scan/results/ScanResultsPages.h"
 #include "scan/ui/ScanPages.h"
 #include "shell/settings/SettingsPages.h"
@@ -66,6 +67,7 @@ int main(int argc, char** argv) {
     lx::systemrestore::ui::RegisterSystemRestorePages();
     lx::defrag::ui::RegisterDefragPages(services);
     lx::tools::ui::RegisterToolsPages(services);
+    lx::manager::ui::RegisterManagerPages(services);
     int exitCode = 0;
     auto session = lx::ui::LumivexSession::Start(*options, exitCode, std::move(services));
     if (session)

@@ -95,9 +95,11 @@ TEST_F(StartupPageTest, DemoRowsAndPicture) {
     EXPECT_FALSE(page.mnuRemove->isEnabled());
     EXPECT_TRUE(page.mnuAdd->isEnabled());
     EXPECT_FALSE(page.btnEnable->isVisible());
+    session_->Main().show();
+    Pump(200);
     const int agent = rowOf(page, "DemoStartAgent");
     page.lstStartupProgram->selectRow(agent);
-    page.lstStartupProgram->scrollToItem(page.lstStartupProgram->item(agent, kColName));
+    page.lstStartupProgram->scrollToItem(page.lstStartupProgram->item(agent, kColIcon));
     shot(session_->Main(), "startup_manager.png");
 }
 

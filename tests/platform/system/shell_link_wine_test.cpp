@@ -48,8 +48,21 @@ TEST(ShellLinkWineTest, LinksWineWritesReadToTheirTargets) {
     const fs::path prefix =
         reuse && *reuse ? fs::path(reuse)
                         : fs::temp_directory_path() / ("lx-lnk-wine-" + std::to_string(getpid()));
-    if (!fs::exists(prefix / "system.reg"))
-        ASSERT_TRUE(runWine("wineboot", {"-i"}, prefix, std::chrono::seconds(300)));
+    // A prefix made here goes at the end, however the test ends.
+    struct Cleanup {
+        fs::path dir;
+        ~Cleanup() {
+            std::error_code ec;
+            if (!dir.empty())
+                fs::remove_all(dir, ec);
+        }
+    } cleanup{reuse && *reuse ? fs::path() : prefix};
+    if (!fs::exists(prefix / "system.reg")) {
+        // wineboot's exit code says little: the hives it leaves decide.
+        runWine("wineboot", {"-i"}, prefix, std::chrono::seconds(300));
+        runWine("wineserver", {"-w"}, prefix, std::chrono::seconds(60));
+        ASSERT_TRUE(fs::exists(prefix / "system.reg")) << "wineboot made no prefix";
+    }
     const fs::path folder = prefix / "drive_c" / "lxlinks";
     fs::remove_all(folder);
     fs::create_directories(folder);
@@ -78,6 +91,7 @@ TEST(ShellLinkWineTest, LinksWineWritesReadToTheirTargets) {
     std::ofstream(folder / "make.vbs", std::ios::binary) << script;
     // wscript's exit code is not reliable under Wine; the links it wrote are what counts.
     runWine("wine", {"wscript", "C:\\lxlinks\\make.vbs"}, prefix, std::chrono::seconds(120));
+    runWine("wineserver", {"-w"}, prefix, std::chrono::seconds(60));
 
     auto files = std::make_shared<FileSystem>(prefix, MachineArch::Win64);
     FileSystem::setCurrent(files);
@@ -90,8 +104,6 @@ TEST(ShellLinkWineTest, LinksWineWritesReadToTheirTargets) {
         EXPECT_EQ(std::string(buffer), c.target) << c.link;
     }
     FileSystem::setCurrent(nullptr);
-    if (!(reuse && *reuse))
-        fs::remove_all(prefix);
 }
 
 } // namespace

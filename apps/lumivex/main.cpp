@@ -7,6 +7,7 @@
 #include "SystemRestore/ui/SystemRestorePages.h"
 #include "backup/ui/BackupPages.h"
 #include "defrag/ui/DefragPages.h"
+#include "manager/ui/ManagerPages.h"
 #include "manager/ui/UninstallPages.h"
 #include "platform/machine/Machine.h"
 #include "scan/results/ScanResultsPages.h"
@@ -76,6 +77,7 @@ int main(int argc, char** argv) {
         if (session)
             session->Machine().resumeAfterWine();
     });
+    lx::manager::ui::RegisterManagerPages(services);
     int exitCode = 0;
     session = lx::ui::LumivexSession::Start(*options, exitCode, std::move(services));
     if (session)

@@ -324,6 +324,52 @@ LONG ExportRegistryKey(Stream* stream, bool view64, HKEY root, const std::string
     return rc;
 }
 
+LONG ExportRegistryValue(Stream* stream, bool view64, HKEY root, const std::string& subKey,
+                         const std::string& valueName) {
+    if (!stream)
+        return ERROR_INVALID_PARAMETER;
+    if (!isOpenBackup(*stream))
+        if (LONG rc = BeginBackupFile(stream); rc != ERROR_SUCCESS)
+            return rc;
+    const std::int64_t start = stream->Size();
+    if (!stream->Seek(start))
+        return ERROR_WRITE_FAULT;
+    const std::string rootName = BackupRootName(root);
+    if (rootName.empty())
+        return ERROR_INVALID_HANDLE;
+    ScopedKey key;
+    LONG rc = RegOpenKeyExA(root, subKey.c_str(), 0, kReadAccess | (view64 ? KEY_WOW64_64KEY : 0),
+                            key.out());
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    DWORD type = REG_NONE, size = 0;
+    rc = RegQueryValueExA(key.get(), valueName.c_str(), nullptr, &type, nullptr, &size);
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    std::vector<BYTE> data(std::size_t(size) + 1);
+    rc = RegQueryValueExA(key.get(), valueName.c_str(), nullptr, &type, data.data(), &size);
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    // A value the text cannot give back is no backup.
+    if (!valueHolds(key.get(), valueName, type,
+                    std::string_view(reinterpret_cast<const char*>(data.data()), size)))
+        return ERROR_INVALID_DATA;
+    TextOut out(*stream);
+    std::string& text = out.text();
+    text += "\r\n[";
+    if (view64)
+        text += kView64Marker;
+    text += subKey.empty() ? rootName : rootName + "\\" + subKey;
+    text += "]\r\n";
+    appendValueLine(text, valueName, type, data.data(), size);
+    rc = out.flush();
+    if (rc != ERROR_SUCCESS) {
+        stream->SetSize(start);
+        stream->Seek(start);
+    }
+    return rc;
+}
+
 void EndBackupFile(Stream* stream) {
     if (!stream)
         return;

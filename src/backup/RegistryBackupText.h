@@ -49,6 +49,11 @@ LONG BeginBackupFile(Stream* stream);
 LONG ExportRegistryKey(Stream* stream, bool view64, HKEY root, const std::string& comment,
                        const std::string& subKey, TExportGaps* gaps = nullptr);
 
+// Appends the block of root\subKey holding the one value `valueName` (read in the 64-bit view
+// when `view64`), so that importing the text brings back that value and nothing else.
+LONG ExportRegistryValue(Stream* stream, bool view64, HKEY root, const std::string& subKey,
+                         const std::string& valueName);
+
 // Removes the stream from the open backups (the caller closes it).
 void EndBackupFile(Stream* stream);
 

@@ -13,6 +13,7 @@
 #include "cli/RestorePointCommand.h"
 #include "cli/ScanCommand.h"
 #include "cli/SettingsCommand.h"
+#include "cli/StartupCommand.h"
 #include "cli/UninstallCommand.h"
 #include "manager/UninstallRun.h"
 #include "platform/demo/DemoMachine.h"
@@ -76,6 +77,13 @@ commands:
   bho disable|enable|delete CLSID [/reg:32 | /reg:64] [--yes]
                               disable one (its key into Lumivex's store, its module into the
                               backup folder's "Bho"), enable it again, or delete its key
+  startup list [--json]       the programs Windows starts at log-on (Run-type keys of both
+                              views, Startup folders) and the disabled ones
+  startup disable|enable|remove NAME
+                              moves an entry where Windows does not look at log-on, or back;
+                              remove writes a removed value into a registry backup first
+  startup add NAME COMMAND [--all-users] [/reg:32 | /reg:64]
+                              a new Run entry of the user (or of the machine)
   reg query KEY [/v NAME | /ve] [/s] [/reg:32 | /reg:64]
   reg query KEY /f TEXT [/k] [/v] [/d] [/e] [/c] [/s] [/t TYPES] [/reg:32 | /reg:64]
   reg add KEY [/v NAME | /ve] [/t TYPE] [/s SEPARATOR] [/d DATA] [/f] [/reg:32 | /reg:64]
@@ -115,6 +123,8 @@ bool changesMachine(const std::string& command, const std::vector<std::string>& 
         return action == "set";
     if (command == "defrag")
         return action == "run";
+    if (command == "startup")
+        return action != "list";
     return command == "fix";
 }
 
@@ -230,6 +240,7 @@ int runCli(const std::vector<std::string>& args, Console& io) {
                     : command == "exclusions"    ? &runExclusions
                     : command == "defrag"        ? &runDefrag
                     : command == "bho"           ? &runBho
+                    : command == "startup"       ? &runStartup
                                                  : nullptr;
     if (runner) {
         const bool forChange = changesMachine(command, rest);

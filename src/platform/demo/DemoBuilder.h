@@ -96,5 +96,6 @@ void writeBulk(DemoBuilder& b);
 void writeScripts(DemoBuilder& b);
 void writeTraps(DemoBuilder& b);
 void writeUninstallPrograms(DemoBuilder& b);
+void writeStartup(DemoBuilder& b);
 
 } // namespace lx::platform::demo

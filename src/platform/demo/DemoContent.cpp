@@ -21,6 +21,7 @@ DemoContent buildDemoContent(const DemoOptions& options) {
     writeBulk(b);
     writeTraps(b);
     writeUninstallPrograms(b);
+    writeStartup(b);
     return b.finish();
 }
 

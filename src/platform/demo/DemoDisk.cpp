@@ -3,7 +3,6 @@
 // program. Every path a valid registry entry names is created here.
 
 #include "platform/demo/DemoBuilder.h"
-#include "platform/demo/ShellLinkFile.h"
 
 #include <array>
 
@@ -111,20 +110,6 @@ void writeDisk(DemoBuilder& b) {
                           "Microsoft\\Windows\\Temporary Internet Files", "DemoVendor\\Cache"})
         b.dir(local + "\\" + d);
     b.dir(home + "\\AppData\\LocalLow");
-
-    // Shortcuts in the Startup folders; a capital ".LNK" is not a shortcut to the startup
-    // manager, which compares the extension case-sensitively.
-    const std::uint64_t time = fileTimeFromUnix(1709294400);
-    const std::string tray = b.programFiles(Bits::Native) + "\\Demo Suite\\tray.exe";
-    const std::string suite = b.programFiles(Bits::Native) + "\\Demo Suite\\suite.exe";
-    b.file(common + "\\Start Menu\\Programs\\Startup\\Demo Suite Tray.lnk",
-           shellLinkBytes(tray, 24, time));
-    b.file(roaming + "\\Start Menu\\Programs\\Startup\\Demo Notes.lnk",
-           shellLinkBytes(suite, 24, time));
-    b.file(roaming + "\\Start Menu\\Programs\\Startup\\Demo Capital.LNK",
-           shellLinkBytes(suite, 24, time));
-    b.ref(tray);
-    b.ref(suite);
 }
 
 } // namespace lx::platform::demo

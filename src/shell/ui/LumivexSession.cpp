@@ -155,7 +155,9 @@ bool LumivexSession::begin(const std::optional<fs::path>& dir, int& exitCode, bo
     }
     main_ = std::make_unique<TfrmMain>(services_);
     main_->ShowMachineBar(new WineBar(*machine_));
-    // The file-properties dialog of the startup manager comes with that page.
+    // The file-properties dialog of the startup manager, made once.
+    if (services_.CreateAtStart)
+        services_.CreateAtStart(main_.get());
     const MachineCaption caption = CaptionOfMachine(machine_->dir());
     machineName_ = caption.Name;
     main_->SetMachineCaption(caption.Name, caption.WineRunning);

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+class QWidget;
+
 namespace lx::ui {
 
 struct MainServices {
@@ -17,6 +19,8 @@ struct MainServices {
     std::function<void()> StartLiveUpdate;
     // Lets the user choose another machine (the banner's "MACHINE" link).
     std::function<void()> ChooseMachine;
+    // Made once the main window exists (the startup manager's file-properties dialog).
+    std::function<void(QWidget* mainWindow)> CreateAtStart;
 };
 
 } // namespace lx::ui

@@ -1,4 +1,5 @@
 #include "DemoTestSupport.h"
+#include "platform/files/ShellLinkBytes.h"
 #include "platform/hive/HiveText.h"
 
 #include <algorithm>
@@ -190,34 +191,34 @@ TEST(DemoMachine, RejectsBadOptionsWithoutWritingAnything) {
     EXPECT_FALSE(createDemoMachine(tmp.path() / "file", DemoOptions{}).ok);
 }
 
-TEST(DemoMachine, StartupShortcutsNameTheirTargetInALinkInfoBlock) {
+TEST(DemoMachine, StartupShortcutsNameTheirTargets) {
     const GeneratedMachine& m = generated("win64");
     ASSERT_TRUE(m.result.ok);
-    const fs::path file = findOnDriveC(
-        m.dir,
-        "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Startup\\Demo Suite Tray.lnk");
-    ASSERT_FALSE(file.empty());
-    const std::string b = readFile(file);
-    auto u32 = [&](size_t at) {
-        return static_cast<std::uint32_t>(static_cast<unsigned char>(b.at(at))) |
-               static_cast<std::uint32_t>(static_cast<unsigned char>(b.at(at + 1))) << 8 |
-               static_cast<std::uint32_t>(static_cast<unsigned char>(b.at(at + 2))) << 16 |
-               static_cast<std::uint32_t>(static_cast<unsigned char>(b.at(at + 3))) << 24;
+    const std::string common =
+        "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Startup\\";
+    const std::string user =
+        "C:\\users\\demo\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Startup\\";
+    const std::string backup = "C:\\Program Files (x86)\\Nordavin\\Lumivex\\Backup\\";
+    const struct {
+        std::string link;
+        std::string target;
+        bool exists;
+    } cases[] = {
+        {common + "Demo Suite Tray.lnk", "C:\\Program Files\\Demo Suite\\tray.exe", true},
+        {user + "Demo Capital.LNK", "C:\\Program Files\\Demo Suite\\suite.exe", true},
+        {user + "Retired Helper.lnk", "C:\\Program Files\\Demo Retired\\helper.exe", false},
+        {user + "Программа 日本.lnk", "C:\\Program Files (x86)\\Demo Startup\\startagent32.exe",
+         true},
+        {backup + "AllUsers\\Demo Suite Tray.lnk", "C:\\Program Files\\Demo Suite\\tray.exe", true},
+        {backup + "CurUser\\Demo Agent Later.lnk",
+         "C:\\Program Files (x86)\\Demo Startup\\startagent32.exe", true},
     };
-    // Shell link header: size 0x4C, the shell link class, HasLinkInfo and no ID list.
-    ASSERT_GE(b.size(), 0x4Cu + 0x1Cu);
-    EXPECT_EQ(u32(0), 0x4Cu);
-    EXPECT_EQ(b.substr(4, 16),
-              std::string("\x01\x14\x02\x00\x00\x00\x00\x00\xC0\x00\x00\x00\x00\x00\x00\x46", 16));
-    EXPECT_EQ(u32(20) & 0x3u, 0x2u);
-    // LinkInfo right after the header: VolumeID and local base path present.
-    const size_t info = 0x4C;
-    const std::uint32_t infoSize = u32(info);
-    EXPECT_EQ(u32(info + 8) & 1u, 1u);
-    const std::string target = b.c_str() + info + u32(info + 16);
-    EXPECT_EQ(target, "C:\\Program Files\\Demo Suite\\tray.exe");
-    EXPECT_FALSE(findOnDriveC(m.dir, target).empty());
-    // The block ends where its size says; then only the terminal block.
-    EXPECT_EQ(b.size(), info + infoSize + 4);
-    EXPECT_EQ(u32(info + infoSize), 0u);
+    for (const auto& c : cases) {
+        const fs::path file = findOnDriveC(m.dir, c.link);
+        ASSERT_FALSE(file.empty()) << c.link;
+        const auto link = lx::platform::ParseShellLink(readFile(file));
+        ASSERT_TRUE(link) << c.link;
+        EXPECT_EQ(link->TargetPath, c.target) << c.link;
+        EXPECT_EQ(!findOnDriveC(m.dir, c.target).empty(), c.exists) << c.target;
+    }
 }

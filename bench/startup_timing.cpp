@@ -1,0 +1,106 @@
+// The startup manager on a demo machine (scale 30 unless told): the enumerator alone, the page
+// from its creation until its rows are shown (icons included), and "lumivex-cli startup list".
+// Goal: the list appears in under 0.5 s.
+//
+//   startup_timing [--scale N] [--machine DIR]
+
+#include "Common/PromptService.h"
+#include "Common/ScriptedPromptService.h"
+#include "manager/StartupInfo.h"
+#include "manager/ui/ManagerPages.h"
+#include "manager/ui/StartupManagerFrame.h"
+#include "platform/demo/DemoMachine.h"
+#include "shell/ui/ActiveFrame.h"
+#include "shell/ui/LumivexSession.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTableWidget>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    int scale = 30;
+    std::filesystem::path dir;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string arg = argv[i];
+        if (arg == "--scale")
+            scale = std::stoi(argv[i + 1]);
+        else if (arg == "--machine")
+            dir = argv[i + 1];
+    }
+    bool made = false;
+    if (dir.empty()) {
+        dir = std::filesystem::temp_directory_path() /
+              ("lumivex-startup-timing-" + std::to_string(::getpid()));
+        lx::platform::demo::DemoOptions options;
+        options.scale = scale;
+        const auto result = lx::platform::demo::createDemoMachine(dir, options);
+        if (!result.ok) {
+            std::fprintf(stderr, "startup_timing: %s\n", result.error.c_str());
+            return 2;
+        }
+        made = true;
+    }
+    lx::common::SetPrompts(std::make_shared<lx::common::ScriptedPromptService>());
+    lx::ui::MainServices services;
+    lx::manager::ui::RegisterManagerPages(services);
+    lx::ui::StartOptions start;
+    start.MachineDir = dir;
+    start.SplashMs = 0;
+    int exitCode = 0;
+    auto session = lx::ui::LumivexSession::Start(start, exitCode, services);
+    if (!session)
+        return 2;
+
+    std::vector<double> engine, page;
+    std::size_t records = 0;
+    int rows = 0;
+    for (int round = 0; round < 5; ++round) {
+        QElapsedTimer clock;
+        clock.start();
+        auto info = lx::common::TNVLXRegistryCommon::Create<lx::manager::TNVLXStartupInfo>(false);
+        // Its notifications run on this thread: handle them while it works.
+        while (!info->Finished())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        engine.push_back(clock.nsecsElapsed() / 1e9);
+        records = info->Records().size();
+
+        lx::ui::TNVLXActiveFrame::ShowPage(0);
+        QCoreApplication::processEvents();
+        clock.restart();
+        auto* shown = dynamic_cast<lx::manager::ui::TframeWindowsStartupManger*>(
+            lx::ui::TNVLXActiveFrame::ShowPage(lx::manager::ui::kStartupPageIndex));
+        if (!shown)
+            return 2;
+        do
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        while (shown->Enumerating());
+        page.push_back(clock.nsecsElapsed() / 1e9);
+        rows = shown->lstStartupProgram->rowCount();
+    }
+    std::printf("demo machine scale %d: %zu records, %d rows\n", scale, records, rows);
+    std::printf("enumerator alone: %.3f s (median of 5)\n", median(engine));
+    std::printf("page until its rows are shown: %.3f s (median of 5; goal under 0.5 s)\n",
+                median(page));
+    session.reset();
+    if (made)
+        std::filesystem::remove_all(dir);
+    return 0;
+}

@@ -130,7 +130,8 @@ int change(const std::string& action, const std::string& name, Console& io) {
     case manager::RemoveOutcome::Removed:
         io.out << "Removed: " << text::ansiToUtf8(place(*record)) << '\n';
         if (!backupFile.empty())
-            io.out << "Registry backup: " << text::ansiToUtf8(backupFile) << '\n';
+            io.out << (record->IsRegistry ? "Registry backup: " : "Archived in: ")
+                   << text::ansiToUtf8(backupFile) << '\n';
         return 0;
     case manager::RemoveOutcome::BackupFailed:
         io.err << "lumivex-cli: startup: " << manager::kRemoveBackupFailedText << '\n';

@@ -3,6 +3,7 @@
 #include "Common/RegKeyHandle.h"
 #include "Common/SharedBackupFolder.h"
 #include "Common/SharedClock.h"
+#include "backup/BackupFile.h"
 #include "backup/RegistryBackupText.h"
 #include "backup/StoredForm.h"
 #include "backup/WinFileStream.h"
@@ -81,18 +82,15 @@ bool moveShortcut(file_reg_info& record, const std::string& destinationFolder, b
     return true;
 }
 
-std::string backupFileName() {
-    const std::string folder = withSlash(common::GetBackupFolder());
-    const std::string name = scan::MakeBackupFileNames(common::SystemClock().Now()).Registry;
-    const std::string stem = folder + name.substr(0, name.size() - 4);
-    std::string file = stem + ".bck";
-    for (int n = 2; GetFileAttributesA(file.c_str()) != INVALID_FILE_ATTRIBUTES; ++n)
-        file = stem + "_" + std::to_string(n) + ".bck";
-    return file;
+scan::BackupFileNames newBackupNames(std::string& folder) {
+    folder = withSlash(common::GetBackupFolder());
+    return scan::NewBackupFileNames(folder, common::SystemClock().Now());
 }
 
 bool writeValueBackup(const file_reg_info& record, std::string& file) {
-    file = backupFileName();
+    std::string folder;
+    const std::string name = newBackupNames(folder).Registry;
+    file = folder + name;
     bool good = false;
     {
         backup::WinFileStream stream(file, backup::WinFileStream::Mode::Create);
@@ -108,6 +106,18 @@ bool writeValueBackup(const file_reg_info& record, std::string& file) {
     if (!good)
         DeleteFileA(file.c_str());
     return good;
+}
+
+// The shortcut file goes into an archive (".bcr") the backups page can restore.
+bool writeShortcutArchive(const file_reg_info& record, std::string& file) {
+    std::string folder;
+    const std::string name = newBackupNames(folder).Archive;
+    file = folder + name;
+    backup::TNVLXBackupFile archive;
+    if (archive.Backup({record.FilePath}, file))
+        return true;
+    DeleteFileA(file.c_str());
+    return false;
 }
 
 } // namespace
@@ -182,6 +192,11 @@ RemoveOutcome RemoveStartupEntry(file_reg_info& record, std::string* backupFile)
     if (record.Removed)
         return RemoveOutcome::Failed;
     if (!record.IsRegistry) {
+        std::string file;
+        if (!writeShortcutArchive(record, file))
+            return RemoveOutcome::BackupFailed;
+        if (backupFile)
+            *backupFile = file;
         if (!DeleteFileA(record.FilePath.c_str()))
             return RemoveOutcome::Failed;
         record.Removed = true;

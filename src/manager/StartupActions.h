@@ -31,8 +31,8 @@ enum class RemoveOutcome { Removed, BackupFailed, Failed };
 
 // A registry entry is written into a registry backup (".bck" in the backup folder, the repair's
 // kind of file) before its value is deleted; without that backup nothing is deleted.
-// `backupFile` receives the backup's Windows path. A shortcut's file is deleted and the record
-// marked removed.
+// A shortcut's file is first archived (".bcr", restorable from the backups page); without that
+// archive it stays. `backupFile` receives the backup's Windows path.
 RemoveOutcome RemoveStartupEntry(file_reg_info& record, std::string* backupFile = nullptr);
 
 enum class AddOutcome { Added, Exists, Failed };
@@ -44,6 +44,6 @@ AddOutcome AddStartupProgram(const std::string& name, const std::string& target,
 
 inline constexpr const char* kProgramExistsText = "Program already exists";
 inline constexpr const char* kRemoveBackupFailedText =
-    "The registry backup of the startup entry could not be written; nothing was removed";
+    "The backup of the startup entry could not be written; nothing was removed";
 
 } // namespace lx::manager

@@ -2,6 +2,7 @@
 // disable and enable in both views, shortcuts and their collisions, remove with its backup, add.
 
 #include "StartupFixture.h"
+#include "backup/BackupFile.h"
 #include "backup/RegistryImport.h"
 #include "manager/StartupActions.h"
 #include "manager/StartupInfo.h"
@@ -9,6 +10,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 
 namespace lx::manager::test {
 namespace {
@@ -191,6 +194,27 @@ TEST(StartupActionsTest, RemoveWritesABackupThatBringsTheValueBack) {
     EXPECT_EQ(m.getString(HKEY_LOCAL_MACHINE, kRun, "Agent", true), command);
     EXPECT_EQ(m.getString(HKEY_LOCAL_MACHINE, kRun, "Agent", false), "<none>");
     EXPECT_EQ(m.getString(HKEY_LOCAL_MACHINE, kRun, "Other", true), "C:\\changed.exe");
+}
+
+TEST(StartupActionsTest, RemovedShortcutComesBackFromItsArchive) {
+    StartupMachine m(false);
+    const StartupFolders folders = CurrentStartupFolders();
+    const std::string link = folders.UserStartup + "\\Заметки 日記 🚀.lnk";
+    m.shortcut(link, "C:\\Demo\\notes.exe");
+    std::ifstream in(m.host(link), std::ios::binary);
+    const std::string before((std::istreambuf_iterator<char>(in)), {});
+    auto records = enumerate();
+    file_reg_info r = *find(records, "Заметки 日記 🚀");
+    std::string archive;
+    ASSERT_EQ(RemoveStartupEntry(r, &archive), RemoveOutcome::Removed);
+    EXPECT_TRUE(r.Removed);
+    EXPECT_FALSE(m.exists(link));
+    EXPECT_NE(archive.find(".bcr"), std::string::npos);
+
+    backup::TNVLXBackupFile restore;
+    ASSERT_TRUE(restore.Restore(archive));
+    std::ifstream back(m.host(link), std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(back)), {}), before);
 }
 
 TEST(StartupActionsTest, AddRefusesAnExistingName) {

@@ -39,17 +39,6 @@ std::string place(const file_reg_info& r) {
     return r.IsRegistry ? common::RootKeyName(r.Root) + "\\" + r.KeyPath : r.FilePath;
 }
 
-// The same stored entry: the user's keys are one key in both views.
-bool sameEntry(const file_reg_info& a, const file_reg_info& b) {
-    if (a.IsRegistry != b.IsRegistry)
-        return false;
-    if (!a.IsRegistry)
-        return text::equalsNoCase(a.FilePath, b.FilePath);
-    return a.Root == b.Root && text::equalsNoCase(a.KeyPath, b.KeyPath) &&
-           text::equalsNoCase(a.Name, b.Name) &&
-           (a.Wow64 == b.Wow64 || a.Root == HKEY_CURRENT_USER);
-}
-
 int list(bool json, Console& io) {
     const auto records = enumerate();
     if (json)
@@ -85,11 +74,7 @@ std::optional<file_reg_info> pick(const std::string& action, const std::string& 
             continue;
         if ((action == "disable" && !r.Enabled) || (action == "enable" && r.Enabled))
             continue;
-        bool seen = false;
-        for (const file_reg_info& f : found)
-            seen = seen || sameEntry(f, r);
-        if (!seen)
-            found.push_back(r);
+        found.push_back(r);
     }
     if (found.size() == 1)
         return found.front();

@@ -1,11 +1,13 @@
 #include "manager/StartupInfo.h"
 
 #include "Common/PathProbe.h"
+#include "Common/RegKeyHandle.h"
 #include "Common/ScanNotify.h"
 #include "Common/SharedBackupFolder.h"
 #include "Common/SharedText.h"
 #include "platform/system/ShellLink.h"
 #include "platform/win32/FileApi.h"
+#include "platform/win32/RegistryApi.h"
 #include "platform/win32/SystemApi.h"
 
 #include <regex>
@@ -19,6 +21,14 @@ std::string specialFolder(int csidl) {
     if (!SHGetSpecialFolderPathA(nullptr, path, csidl, FALSE))
         return {};
     return path;
+}
+
+// A key both registry views open as one stored key (all of the user's, and the machine's keys
+// that are not redirected): its entries were listed in the default view already.
+bool sharedWithDefaultView(HKEY root, const std::string& key) {
+    const common::RegKeyHandle native(root, key, KEY_QUERY_VALUE);
+    const common::RegKeyHandle wide(root, key, KEY_QUERY_VALUE | KEY_WOW64_64KEY);
+    return native && wide && RegIsSameKey(native.get(), wide.get());
 }
 
 std::string withSlash(std::string folder) {
@@ -120,14 +130,18 @@ void TNVLXStartupInfo::ScanRoots(bool CountOnly) {
         return;
     const std::string disabled = std::string(kRunKey) + "\\" + std::string(kDisabledSubKey);
     for (const bool wow64 : {false, true}) {
+        const auto walk = [&](HKEY root, const std::string& key) {
+            if (!wow64 || !sharedWithDefaultView(root, key))
+                WalkKeysRaw(root, key, wow64, true, 0, 1, "");
+        };
         phase_ = 0;
         for (const std::string& key : StartupKeys()) {
-            WalkKeysRaw(HKEY_LOCAL_MACHINE, key, wow64, true, 0, 1, "");
-            WalkKeysRaw(HKEY_CURRENT_USER, "Software" + key.substr(8), wow64, true, 0, 1, "");
+            walk(HKEY_LOCAL_MACHINE, key);
+            walk(HKEY_CURRENT_USER, "Software" + key.substr(8));
         }
         phase_ = 1;
-        WalkKeysRaw(HKEY_LOCAL_MACHINE, disabled, wow64, true, 0, 1, "");
-        WalkKeysRaw(HKEY_CURRENT_USER, "Software" + disabled.substr(8), wow64, true, 0, 1, "");
+        walk(HKEY_LOCAL_MACHINE, disabled);
+        walk(HKEY_CURRENT_USER, "Software" + disabled.substr(8));
     }
     phase_ = 2;
     for (const std::string& folder : folders_)

@@ -76,12 +76,10 @@ TEST_F(StartupCommandTest, AddDisableEnableAndTheListFollows) {
 
 TEST_F(StartupCommandTest, UserEntryOfBothViewsIsOneEntry) {
     ASSERT_EQ(run({"startup", "add", "Notes", "C:\\notes.exe"}).rc, 0);
-    // Listed once per view, changed once.
-    EXPECT_EQ(list(), "Enabled\tNotes\t32-bit\tC:\\notes.exe\tRegistry\\Current User\\Run\n"
-                      "Enabled\tNotes\t64-bit\tC:\\notes.exe\tRegistry\\Current User\\Run\n");
+    // One key both views share: listed once, changed once.
+    EXPECT_EQ(list(), "Enabled\tNotes\t32-bit\tC:\\notes.exe\tRegistry\\Current User\\Run\n");
     EXPECT_EQ(run({"startup", "disable", "Notes"}).rc, 0);
-    EXPECT_EQ(list(), "Disabled\tNotes\t32-bit\tC:\\notes.exe\tRegistry\\Current User\\Run\n"
-                      "Disabled\tNotes\t64-bit\tC:\\notes.exe\tRegistry\\Current User\\Run\n");
+    EXPECT_EQ(list(), "Disabled\tNotes\t32-bit\tC:\\notes.exe\tRegistry\\Current User\\Run\n");
 }
 
 TEST_F(StartupCommandTest, AmbiguousNameChangesNothing) {

@@ -66,9 +66,8 @@ TEST(StartupInfoTest, PhasesAndViewsInOrderOnWin64) {
         "Tray32|Registry\\All Users\\Run|on|32|C:\\Program Files (x86)\\Demo\\tray.exe",
         "Notes|Registry\\Current User\\Run|on|32|C:\\notes.exe",
         "Old32|Registry\\All Users\\Run|off|32|C:\\old.exe",
+        // The user's key is one key in both views: listed once, in the default view.
         "Tray64|Registry\\All Users\\Run|on|64|C:\\Program Files\\Demo\\tray64.exe",
-        // The user's key is one key in both views: listed once per view.
-        "Notes|Registry\\Current User\\Run|on|64|C:\\notes.exe",
         "Common Tray|All Users Startup Folder|on||C:\\Demo\\common.exe",
         "Mine|Current User Startup Folder|on||C:\\Demo\\mine.exe",
         "Parked|Current User Startup Folder|off||C:\\Demo\\parked.exe",

@@ -6,6 +6,7 @@
 #include "Common/SharedAppFolder.h"
 #include "Common/SharedBackupFolder.h"
 #include "Common/SharedSystem.h"
+#include "Common/SystemDateText.h"
 #include "SystemRestore/LXSystemRestore.h"
 #include "backup/BackupFile.h"
 #include "backup/RegistryBackupText.h"
@@ -14,7 +15,6 @@
 #include "platform/registry/Registry.h"
 #include "platform/win32/FileApi.h"
 #include "scan/RepairProblem.h"
-#include "scan/SystemDateText.h"
 
 #include <chrono>
 
@@ -142,7 +142,7 @@ bool TNVLXRepair::createRestorePoint() {
     try {
         systemrestore::TNVLXSystemRestore restore;
         return restore.CreateRestorePoint(kRestorePointPrefix +
-                                          SystemDateTimeText(settings_.Clock->Now()));
+                                          common::SystemDateTimeText(settings_.Clock->Now()));
     } catch (...) {
         return false;
     }

@@ -12,12 +12,12 @@
 #include "Common/SharedSystem.h"
 #include "Common/SharedText.h"
 #include "Common/StatKeys.h"
+#include "Common/SystemDateText.h"
 #include "Common/scanners/filepath/FilePathScanners.h"
 #include "Common/scanners/other/OtherScanners.h"
 #include "platform/win32/FileApi.h"
 #include "platform/win32/KernelApi.h"
 #include "scan/Repair.h"
-#include "scan/SystemDateText.h"
 #include "scan/ui/FixErrorDialog.h"
 #include "scan/ui/MarkupLabel.h"
 #include "scan/ui/ResultsView.h"
@@ -77,8 +77,8 @@ std::string newScanLogPath() {
     if (!PathFileExistsA(folder.c_str()))
         CreateDirectoryA(folder.c_str(), nullptr);
     const common::LocalTime now = common::SystemClock().Now();
-    return folder + "\\" + FormatWithPattern(now, "MM'_'dd'_'yyyy") + "_" +
-           FormatWithPattern(now, "HH'_'mm'_'ss") + "S.txt";
+    return folder + "\\" + common::FormatWithPattern(now, "MM'_'dd'_'yyyy") + "_" +
+           common::FormatWithPattern(now, "HH'_'mm'_'ss") + "S.txt";
 }
 
 } // namespace

@@ -13,8 +13,7 @@
 #include "Common/SharedText.h"
 #include "Common/StatKeys.h"
 #include "Common/SystemDateText.h"
-#include "Common/scanners/filepath/FilePathScanners.h"
-#include "Common/scanners/other/OtherScanners.h"
+#include "Common/scanners/SectionScanner.h"
 #include "platform/win32/FileApi.h"
 #include "platform/win32/KernelApi.h"
 #include "scan/Repair.h"
@@ -54,12 +53,6 @@ int rowOfSection(int id) {
         if (common::kScanSectionRows[i].Id == id)
             return static_cast<int>(i);
     return -1;
-}
-
-std::shared_ptr<common::TNVLXRegistryCommon> createScanner(int id) {
-    if (common::IsFilePathSection(id))
-        return common::CreateFilePathScanner(id);
-    return common::CreateOtherScanner(id);
 }
 
 bool notificationsDisabled() {
@@ -297,7 +290,7 @@ void TframeScanforRegistryErrors::start() {
             if (lstRegistrySections_->item(i)->checkState() != Qt::Checked)
                 continue;
             const std::uint8_t id = common::kScanSectionRows[i].Id;
-            if (auto scanner = createScanner(id))
+            if (auto scanner = common::CreateSectionScanner(id))
                 scanners_.push_back({id, std::move(scanner)});
         }
         haveScannerList_ = true;

@@ -128,11 +128,13 @@ TRepairOutcome TNVLXRepair::FixErrors() {
 
     running_ = true;
     worker_ = std::thread([this] {
+        // Registry errors are swallowed inside; anything else ends the repair, not the process.
         try {
             body();
+        } catch (const std::exception& e) {
+            stopOnError(e.what());
         } catch (...) {
-            // Registry errors are swallowed inside; anything else must not end the process.
-            running_ = false;
+            stopOnError("unknown error");
         }
     });
     return TRepairOutcome::Started;
@@ -242,13 +244,27 @@ void TNVLXRepair::body() {
                 continue;
             if (p < held_.size() && !held_[p])
                 ++tally_.Kept;
-            else if (RepairProblem(problem, stats))
+            else if (settings_.RepairStep ? settings_.RepairStep(problem, stats)
+                                          : RepairProblem(problem, stats))
                 ++tally_.Fixed;
             else
                 ++tally_.Failed;
         }
     }
     finish(problems, progress);
+}
+
+void TNVLXRepair::stopOnError(const std::string& what) {
+    tally_.Stopped = true;
+    try {
+        ui([&] {
+            common::ShowMessageBox(kRepairStoppedText + what, caption(), PromptIcon::Error);
+        });
+        finish(common::ScanProblems(), settings_.Progress);
+    } catch (...) {
+        // The dialog itself failed: there is no one left to tell.
+    }
+    running_ = false;
 }
 
 void TNVLXRepair::finish(common::ProblemList& problems, TRepairProgress* progress) {

@@ -10,8 +10,7 @@
 #include "Common/ScanSectionTable.h"
 #include "Common/ScanState.h"
 #include "Common/ScriptedPromptService.h"
-#include "Common/scanners/filepath/FilePathScanners.h"
-#include "Common/scanners/other/OtherScanners.h"
+#include "Common/scanners/SectionScanner.h"
 #include "platform/demo/DemoMachine.h"
 #include "scan/ui/ScanPage.h"
 #include "scan/ui/ScanPages.h"
@@ -46,8 +45,7 @@ double engineSeconds(std::uint8_t divisor) {
     SetNotifyTarget(nullptr);
     const auto start = Clock::now();
     for (const ScanSectionRow& row : kScanSectionRows) {
-        auto scanner =
-            IsFilePathSection(row.Id) ? CreateFilePathScanner(row.Id) : CreateOtherScanner(row.Id);
+        auto scanner = CreateSectionScanner(row.Id);
         scanner->Resume();
         while (!scanner->WaitFor(std::chrono::milliseconds(50))) {
         }

@@ -1,5 +1,6 @@
 #pragma once
-// An open registry key, closed when the owner goes away.
+// An open registry key, closed when the owner goes away: the one owning key handle of the
+// program.
 
 #include "platform/win32/RegistryApi.h"
 
@@ -12,6 +13,8 @@ namespace lx::common {
 class RegKeyHandle {
 public:
     RegKeyHandle() = default;
+    // Takes over a key the caller opened.
+    explicit RegKeyHandle(HKEY key) : key_(key) {}
     // Opens `subKey` below `parent` (empty opens `parent` itself), never creating it.
     RegKeyHandle(HKEY parent, const std::string& subKey, REGSAM access) {
         HKEY h = nullptr;
@@ -32,6 +35,11 @@ public:
 
     explicit operator bool() const { return key_ != nullptr; }
     HKEY get() const { return key_; }
+    // The slot RegOpenKeyEx/RegCreateKeyEx fill (whatever was held is closed first).
+    PHKEY out() {
+        reset();
+        return &key_;
+    }
     void reset() {
         if (key_)
             RegCloseKey(std::exchange(key_, nullptr));

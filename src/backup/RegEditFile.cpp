@@ -1,7 +1,7 @@
 #include "backup/RegEditFile.h"
 
+#include "Common/RootKeys.h"
 #include "backup/RegFileParser.h"
-#include "backup/RegRootTable.h"
 #include "backup/RegTextFormat.h"
 #include "backup/RegistrySink.h"
 #include "platform/registry/Registry.h"
@@ -177,7 +177,7 @@ private:
 } // namespace
 
 LONG RegEditExport(HKEY root, std::string_view subKey, bool view64, std::string& fileBytes) {
-    const std::string rootName = BackupRootName(root);
+    const std::string rootName = common::RootKeyName(root, common::RootSet::WithExportOnly);
     if (rootName.empty())
         return ERROR_INVALID_HANDLE;
     Registry& reg = Registry::forCall();

@@ -1,6 +1,6 @@
 #include "backup/RegFileParser.h"
 
-#include "backup/RegRootTable.h"
+#include "Common/RootKeys.h"
 #include "platform/text/Encoding.h"
 
 #include <cstring>
@@ -145,7 +145,8 @@ private:
             return ERROR_BAD_FORMAT;
         const std::string_view body = line.substr(at, close - at);
         const auto cut = body.find('\\');
-        const HKEY root = BackupRootFromName(body.substr(0, cut));
+        const HKEY root = common::RootKeyFromName(body.substr(0, cut), common::RootMatch::AnyCase,
+                                                  common::RootSet::WithExportOnly);
         if (!root)
             return ERROR_BAD_FORMAT;
         const std::string_view subKey =

@@ -2,7 +2,8 @@
 
 #include "Common/PromptService.h"
 #include "Common/ProtectedKeys.h"
-#include "backup/RegRootTable.h"
+#include "Common/RegKeyHandle.h"
+#include "Common/RootKeys.h"
 #include "backup/RegTextFormat.h"
 #include "platform/registry/Registry.h"
 #include "platform/text/Encoding.h"
@@ -30,22 +31,6 @@ bool isOpenBackup(const Stream& stream) {
     std::lock_guard lock(openMutex);
     return std::find(openBackups.begin(), openBackups.end(), stream.Id()) != openBackups.end();
 }
-
-class ScopedKey {
-public:
-    ScopedKey() = default;
-    ~ScopedKey() {
-        if (key_)
-            RegCloseKey(key_);
-    }
-    ScopedKey(const ScopedKey&) = delete;
-    ScopedKey& operator=(const ScopedKey&) = delete;
-    HKEY* out() { return &key_; }
-    HKEY get() const { return key_; }
-
-private:
-    HKEY key_ = nullptr;
-};
 
 // Collects text and hands it to the stream in large pieces.
 class TextOut {
@@ -243,7 +228,7 @@ LONG writeKeyTree(HKEY key, const std::string& path, bool view64, const GapSink&
             gaps.key(fullPath);
             continue;
         }
-        ScopedKey child;
+        common::RegKeyHandle child;
         if (LONG open = RegOpenKeyExA(key, sub.c_str(), 0, access, child.out());
             open != ERROR_SUCCESS) {
             reportUnreadable(fullPath, open);
@@ -299,9 +284,9 @@ LONG ExportRegistryKey(Stream* stream, bool view64, HKEY root, const std::string
 
     LONG rc = ERROR_INVALID_HANDLE;
     TExportGaps found;
-    const std::string rootName = BackupRootName(root);
+    const std::string rootName = common::RootKeyName(root, common::RootSet::WithExportOnly);
     if (!rootName.empty()) {
-        ScopedKey key;
+        common::RegKeyHandle key;
         rc = RegOpenKeyExA(root, subKey.c_str(), 0, kReadAccess | (view64 ? KEY_WOW64_64KEY : 0),
                            key.out());
         if (rc == ERROR_SUCCESS) {

@@ -1,9 +1,9 @@
 #include "cli/BackupCommand.h"
 
 #include "Common/SharedBackupFolder.h"
+#include "backup/BackupFiles.h"
 #include "cli/ConsolePrompts.h"
 #include "platform/text/Encoding.h"
-#include "scan/BackupFiles.h"
 
 #include <memory>
 #include <optional>
@@ -31,7 +31,7 @@ std::optional<std::string> backupPath(const std::string& folder, const std::stri
     }
     if (name.find_first_of(":/") != std::string::npos)
         return std::nullopt;
-    for (const scan::TBackupRow& row : scan::ListBackupFiles(folder))
+    for (const backup::TBackupRow& row : backup::ListBackupFiles(folder))
         if (row.Path == name)
             return folder + (folder.empty() || folder.back() == '\\' ? "" : "\\") + row.Path;
     return std::nullopt;
@@ -48,9 +48,9 @@ int runBackup(const std::vector<std::string>& args, Console& io) {
     const std::string folder = common::GetBackupFolder();
     common::ScopedPrompts prompts(std::make_shared<ConsolePrompts>(io, true));
     if (action == "list" && args.size() == 1) {
-        std::vector<scan::TBackupRow> rows = scan::ListBackupFiles(folder);
-        scan::SortBackupRows(rows, 0, true);
-        for (const scan::TBackupRow& row : rows)
+        std::vector<backup::TBackupRow> rows = backup::ListBackupFiles(folder);
+        backup::SortBackupRows(rows, 0, true);
+        for (const backup::TBackupRow& row : rows)
             io.out << text::ansiToUtf8(row.Path) << '\t' << text::ansiToUtf8(row.Date) << '\t'
                    << row.Info << '\n';
         return 0;
@@ -63,8 +63,8 @@ int runBackup(const std::vector<std::string>& args, Console& io) {
             return 2;
         }
         if (action == "restore")
-            return scan::RestoreBackupFile(*path) ? 0 : 1;
-        if (scan::DeleteBackupFile(*path))
+            return backup::RestoreBackupFile(*path) ? 0 : 1;
+        if (backup::DeleteBackupFile(*path))
             return 0;
         io.err << "lumivex-cli: backup: cannot delete " << text::ansiToUtf8(*path) << '\n';
         return 1;

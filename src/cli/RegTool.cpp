@@ -1,5 +1,6 @@
 #include "cli/RegTool.h"
 
+#include "Common/RegKeyHandle.h"
 #include "backup/RegEditFile.h"
 #include "cli/RegFindCommand.h"
 #include "cli/RegKeyName.h"
@@ -33,23 +34,6 @@ struct Options {
     std::optional<std::string> data;      // /d
     std::string separator = "\\0";        // /s (add)
     REGSAM view = 0;
-};
-
-// Owns an open key.
-class Key {
-public:
-    Key() = default;
-    ~Key() {
-        if (h_)
-            RegCloseKey(h_);
-    }
-    Key(const Key&) = delete;
-    Key& operator=(const Key&) = delete;
-    HKEY* out() { return &h_; }
-    HKEY get() const { return h_; }
-
-private:
-    HKEY h_ = nullptr;
 };
 
 std::string ansi(const std::string& utf8) {
@@ -236,7 +220,7 @@ void queryAll(Console& io, HKEY key, const std::string& path, bool recurse, bool
             io.out << childPath(path, name) << '\n';
             continue;
         }
-        Key sub;
+        common::RegKeyHandle sub;
         if (RegOpenKeyExA(key, name.c_str(), 0, KEY_READ | view, sub.out()) == ERROR_SUCCESS)
             queryAll(io, sub.get(), childPath(path, name), true, true, view);
     }
@@ -264,7 +248,7 @@ bool queryValue(Console& io, HKEY key, const std::string& ansiName, const std::s
         return true;
     }
     for (const std::string& name : subKeyNames(key)) {
-        Key sub;
+        common::RegKeyHandle sub;
         if (RegOpenKeyExA(key, name.c_str(), 0, KEY_READ | view, sub.out()) == ERROR_SUCCESS)
             queryValue(io, sub.get(), ansiName, childPath(path, name), recurse, view, matches);
     }
@@ -279,7 +263,7 @@ int runQuery(const std::vector<std::string>& args, Console& io) {
         usageError(io, "Invalid syntax.", "QUERY");
         return 1;
     }
-    Key key;
+    common::RegKeyHandle key;
     LONG rc =
         RegOpenKeyExA(o.key->root, ansi(o.key->subKey).c_str(), 0, KEY_READ | o.view, key.out());
     if (rc != ERROR_SUCCESS) {
@@ -341,7 +325,7 @@ int runAdd(const std::vector<std::string>& args, Console& io) {
                   "allows.\n";
         return 1;
     }
-    Key key;
+    common::RegKeyHandle key;
     LONG rc = RegCreateKeyExA(o.key->root, ansi(o.key->subKey).c_str(), 0, nullptr, 0,
                               KEY_ALL_ACCESS | o.view, nullptr, key.out(), nullptr);
     if (rc != ERROR_SUCCESS) {
@@ -383,7 +367,7 @@ int runAdd(const std::vector<std::string>& args, Console& io) {
 LONG deleteTree(HKEY parent, const std::string& name, REGSAM view) {
     std::vector<std::string> keys{name}; // parents before their sub-keys
     for (std::size_t i = 0; i < keys.size(); ++i) {
-        Key key;
+        common::RegKeyHandle key;
         LONG rc =
             RegOpenKeyExA(parent, keys[i].c_str(), REG_OPTION_OPEN_LINK,
                           DELETE | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE | view, key.out());
@@ -413,7 +397,7 @@ int runDelete(const std::vector<std::string>& args, Console& io) {
         usageError(io, "Invalid key name.", "DELETE");
         return 1;
     }
-    Key key;
+    common::RegKeyHandle key;
     LONG rc =
         RegOpenKeyExA(o.key->root, ansi(o.key->subKey).c_str(), wholeKey ? REG_OPTION_OPEN_LINK : 0,
                       KEY_ALL_ACCESS | o.view, key.out());
@@ -434,7 +418,7 @@ int runDelete(const std::vector<std::string>& args, Console& io) {
         size_t cut = o.key->subKey.rfind('\\');
         std::string parentPath = cut == std::string::npos ? "" : o.key->subKey.substr(0, cut);
         std::string leaf = o.key->subKey.substr(cut == std::string::npos ? 0 : cut + 1);
-        Key parent;
+        common::RegKeyHandle parent;
         rc = RegOpenKeyExA(o.key->root, ansi(parentPath).c_str(), 0, KEY_ALL_ACCESS | o.view,
                            parent.out());
         if (rc == ERROR_SUCCESS) {

@@ -1,27 +1,14 @@
 #include "cli/RegValueText.h"
 
+#include "Common/RegTypeNames.h"
 #include "platform/text/Encoding.h"
 
-#include <array>
 #include <charconv>
 #include <cstdio>
 
 namespace lx::cli {
 
 namespace {
-
-constexpr std::array<const char*, 12> kTypeNames = {"REG_NONE",
-                                                    "REG_SZ",
-                                                    "REG_EXPAND_SZ",
-                                                    "REG_BINARY",
-                                                    "REG_DWORD",
-                                                    "REG_DWORD_BIG_ENDIAN",
-                                                    "REG_LINK",
-                                                    "REG_MULTI_SZ",
-                                                    "REG_RESOURCE_LIST",
-                                                    "REG_FULL_RESOURCE_DESCRIPTOR",
-                                                    "REG_RESOURCE_REQUIREMENTS_LIST",
-                                                    "REG_QWORD"};
 
 std::string hexBytes(const std::string& data) {
     std::string out;
@@ -67,18 +54,15 @@ int hexDigit(char c) {
 } // namespace
 
 std::string regTypeName(DWORD type) {
-    if (type < kTypeNames.size())
-        return kTypeNames[type];
+    if (const std::string_view name = common::RegTypeName(type); !name.empty())
+        return std::string(name);
     char buf[16];
     std::snprintf(buf, sizeof buf, "0x%x", type);
     return buf;
 }
 
 std::optional<DWORD> regTypeFromName(std::string_view name) {
-    for (DWORD t = 0; t < kTypeNames.size(); ++t)
-        if (text::equalsNoCase(name, kTypeNames[t]))
-            return t;
-    return std::nullopt;
+    return common::RegTypeFromName(name);
 }
 
 bool regAddAccepts(DWORD type) {

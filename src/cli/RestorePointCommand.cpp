@@ -1,8 +1,8 @@
 #include "cli/RestorePointCommand.h"
 
+#include "Common/SystemDateText.h"
 #include "SystemRestore/LXSystemRestore.h"
 #include "platform/text/Encoding.h"
-#include "scan/SystemDateText.h"
 
 #include <optional>
 
@@ -39,7 +39,7 @@ int runRestorePoint(const std::vector<std::string>& args, Console& io) {
             service.ListRestorePoints();
             for (int i = 0; i < service.Count(); ++i) {
                 const TNVLXRestorePoint& p = service.RestorePoint(i);
-                io.out << p.SequenceNumber << '\t' << scan::SystemDateTimeText(p.CreationTime)
+                io.out << p.SequenceNumber << '\t' << common::SystemDateTimeText(p.CreationTime)
                        << '\t' << TNVLXSystemRestore::TypeName(p.RestorePointType) << '\t'
                        << text::ansiToUtf8(p.Description) << '\n';
             }

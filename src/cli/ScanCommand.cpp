@@ -6,8 +6,7 @@
 #include "Common/SectionCatalogue.h"
 #include "Common/SharedAppFolder.h"
 #include "Common/StatKeys.h"
-#include "Common/scanners/filepath/FilePathScanners.h"
-#include "Common/scanners/other/OtherScanners.h"
+#include "Common/scanners/SectionScanner.h"
 #include "cli/JsonText.h"
 #include "platform/text/Encoding.h"
 
@@ -24,12 +23,6 @@ using namespace lx::common;
 
 // The scheduled scans' divisor: the command line runs unattended.
 constexpr std::uint8_t kUnattendedPauseDivisor = 3;
-
-std::shared_ptr<TNVLXRegistryCommon> createScanner(int id) {
-    if (IsFilePathSection(id))
-        return CreateFilePathScanner(id);
-    return CreateOtherScanner(id);
-}
 
 std::string utf8(const std::string& ansi) {
     return text::ansiToUtf8(ansi);
@@ -170,7 +163,7 @@ int scanSections(const ScanOptions& options, Console& io) {
     ScopedNotifyTarget target(progress);
 
     for (int id : options.sections) {
-        auto scanner = createScanner(id);
+        auto scanner = CreateSectionScanner(id);
         if (!scanner) {
             io.err << "lumivex-cli: scan: section " << id << " has no scanner\n";
             return 2;

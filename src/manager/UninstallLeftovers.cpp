@@ -19,7 +19,7 @@
 #include "platform/win32/SystemApi.h"
 #include "scan/Repair.h"
 #include "scan/RepairLists.h"
-#include "scan/SystemDateText.h"
+#include "Common/SystemDateText.h"
 
 #include <algorithm>
 #include <set>
@@ -177,7 +177,7 @@ TLeftoverResult RemoveLeftovers(const TLeftovers& leftovers, TLeftoverReport& re
     try {
         systemrestore::TNVLXSystemRestore restore;
         report.RestorePoint = restore.CreateRestorePoint(kLeftoverRestorePointPrefix +
-                                                         scan::SystemDateTimeText(clock.Now()));
+                                                         common::SystemDateTimeText(clock.Now()));
     } catch (...) {
         report.RestorePoint = false;
     }

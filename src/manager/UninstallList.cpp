@@ -5,7 +5,7 @@
 #include "platform/text/Encoding.h"
 #include "platform/win32/FileApi.h"
 #include "platform/win32/RegistryApi.h"
-#include "scan/SystemDateText.h"
+#include "Common/SystemDateText.h"
 
 #include <algorithm>
 
@@ -42,7 +42,7 @@ void readRoot(HKEY root, const char* label, bool view64, bool showUpdates,
             row.View64 = view64;
             row.Name = row.Entry.DisplayName.empty() ? row.Entry.Publisher : row.Entry.DisplayName;
             if (row.Entry.InstallDate)
-                row.DateText = scan::SystemShortDateText(*row.Entry.InstallDate);
+                row.DateText = common::SystemShortDateText(*row.Entry.InstallDate);
             row.RegistryKey = label + row.Entry.KeyName;
             rows.push_back(std::move(row));
         }

@@ -1,5 +1,6 @@
 #include "regedit/KeyTree.h"
 
+#include "Common/RootKeys.h"
 #include "platform/text/Encoding.h"
 #include "regedit/EditorArt.h"
 
@@ -114,7 +115,7 @@ QTreeWidgetItem* KeyTree::itemFor(const RegKeyPath& path) const {
     QTreeWidgetItem* item = topLevelItem(0);
     if (!item || path.isComputer())
         return item;
-    item = childNamed(item, rootKeyName(path.root));
+    item = childNamed(item, common::RootKeyName(path.root));
     for (const std::string& part : path.components()) {
         if (!item)
             return nullptr;
@@ -128,7 +129,7 @@ bool KeyTree::navigateTo(const RegKeyPath& path) {
     QTreeWidgetItem* item = topLevelItem(0);
     std::vector<std::string> parts;
     if (!found.isComputer()) {
-        parts.push_back(rootKeyName(found.root));
+        parts.push_back(common::RootKeyName(found.root));
         for (auto& p : found.components())
             parts.push_back(p);
     }
@@ -173,7 +174,7 @@ void KeyTree::reopen(const std::vector<RegKeyPath>& paths, const RegKeyPath& cur
         QTreeWidgetItem* item = topLevelItem(0);
         std::vector<std::string> parts;
         if (!p.isComputer()) {
-            parts.push_back(rootKeyName(p.root));
+            parts.push_back(common::RootKeyName(p.root));
             for (auto& c : p.components())
                 parts.push_back(c);
         }

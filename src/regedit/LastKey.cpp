@@ -1,12 +1,12 @@
 #include "regedit/LastKey.h"
 
-#include "regedit/KeyHandle.h"
+#include "Common/RegKeyHandle.h"
 #include "regedit/ValueText.h"
 
 namespace lx::regedit {
 
 std::optional<std::string> readLastKeyText() {
-    KeyHandle key;
+    common::RegKeyHandle key;
     if (RegOpenKeyExA(HKEY_CURRENT_USER, kRegeditKey, 0, KEY_QUERY_VALUE, key.out()) !=
         ERROR_SUCCESS)
         return std::nullopt;
@@ -32,7 +32,7 @@ std::optional<RegKeyPath> readLastKey() {
 }
 
 LONG writeLastKey(const RegKeyPath& path) {
-    KeyHandle key;
+    common::RegKeyHandle key;
     if (LONG rc =
             RegCreateKeyExA(HKEY_CURRENT_USER, kRegeditKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
                             KEY_SET_VALUE, nullptr, key.out(), nullptr);

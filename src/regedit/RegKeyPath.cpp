@@ -1,27 +1,13 @@
 #include "regedit/RegKeyPath.h"
 
+#include "Common/RootKeys.h"
 #include "platform/text/Encoding.h"
 
 namespace lx::regedit {
 namespace {
 
-struct RootName {
-    HKEY root;
-    const char* full;
-    const char* brief;
-};
-
-const RootName* rootNames() {
-    static const RootName names[] = {
-        {HKEY_CLASSES_ROOT, "HKEY_CLASSES_ROOT", "HKCR"},
-        {HKEY_CURRENT_USER, "HKEY_CURRENT_USER", "HKCU"},
-        {HKEY_LOCAL_MACHINE, "HKEY_LOCAL_MACHINE", "HKLM"},
-        {HKEY_USERS, "HKEY_USERS", "HKU"},
-        {HKEY_CURRENT_CONFIG, "HKEY_CURRENT_CONFIG", "HKCC"},
-        {nullptr, nullptr, nullptr},
-    };
-    return names;
-}
+// A path typed into the address bar or kept in "LastKey": any case, short forms too.
+constexpr auto kUserForms = common::RootMatch::AnyCaseOrShort;
 
 std::vector<std::string_view> splitPath(std::string_view text) {
     std::vector<std::string_view> parts;
@@ -45,24 +31,10 @@ const std::vector<HKEY>& editorRoots() {
     return roots;
 }
 
-std::string rootKeyName(HKEY root) {
-    for (const RootName* r = rootNames(); r->full; ++r)
-        if (r->root == root)
-            return r->full;
-    return {};
-}
-
-HKEY rootKeyFromName(std::string_view name) {
-    for (const RootName* r = rootNames(); r->full; ++r)
-        if (text::equalsNoCase(name, r->full) || text::equalsNoCase(name, r->brief))
-            return r->root;
-    return nullptr;
-}
-
 std::string RegKeyPath::fullPath() const {
     if (isComputer())
         return {};
-    return subKey.empty() ? rootKeyName(root) : rootKeyName(root) + "\\" + subKey;
+    return subKey.empty() ? common::RootKeyName(root) : common::RootKeyName(root) + "\\" + subKey;
 }
 
 std::string RegKeyPath::displayPath() const {
@@ -81,14 +53,14 @@ std::string RegKeyPath::leafName() const {
     if (isComputer())
         return kComputerNode;
     if (subKey.empty())
-        return rootKeyName(root);
+        return common::RootKeyName(root);
     const auto slash = subKey.rfind('\\');
     return slash == std::string::npos ? subKey : subKey.substr(slash + 1);
 }
 
 RegKeyPath RegKeyPath::child(std::string_view name) const {
     if (isComputer())
-        return RegKeyPath{rootKeyFromName(name), {}};
+        return RegKeyPath{common::RootKeyFromName(name, kUserForms), {}};
     RegKeyPath c = *this;
     if (!c.subKey.empty())
         c.subKey += '\\';
@@ -112,13 +84,13 @@ std::optional<RegKeyPath> parseKeyPath(std::string_view text) {
     if (parts.empty())
         return std::nullopt;
     size_t first = 0;
-    if (!rootKeyFromName(parts[0])) {
+    if (!common::RootKeyFromName(parts[0], kUserForms)) {
         // The computer node under whatever name the editor gave it.
         if (parts.size() == 1)
             return RegKeyPath{};
         first = 1;
     }
-    const HKEY root = rootKeyFromName(parts[first]);
+    const HKEY root = common::RootKeyFromName(parts[first], kUserForms);
     if (!root)
         return std::nullopt;
     RegKeyPath path{root, {}};

@@ -36,10 +36,6 @@ struct RegKeyPath {
 
 // The five roots the editor shows, in its order.
 const std::vector<HKEY>& editorRoots();
-// "HKEY_LOCAL_MACHINE" for HKEY_LOCAL_MACHINE; "" for anything else.
-std::string rootKeyName(HKEY root);
-// Full names and the short forms HKLM, HKCU, HKCR, HKU, HKCC, in any case; null when unknown.
-HKEY rootKeyFromName(std::string_view name);
 
 // Reads "Computer\HKEY_LOCAL_MACHINE\Software\X", "HKEY_LOCAL_MACHINE\Software\X",
 // "HKLM\Software\X" and the like. A leading component that is not a root is the computer

@@ -1,5 +1,6 @@
 #include "regedit/RegistryBrowser.h"
 
+#include "Common/RootKeys.h"
 #include "platform/text/Encoding.h"
 
 #include <algorithm>
@@ -10,7 +11,7 @@ REGSAM viewFlag(RegistryView view) {
     return view == RegistryView::Bits64 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY;
 }
 
-LONG openKey(const RegKeyPath& path, RegistryView view, REGSAM access, KeyHandle& out) {
+LONG openKey(const RegKeyPath& path, RegistryView view, REGSAM access, common::RegKeyHandle& out) {
     out.reset();
     if (path.isComputer())
         return ERROR_INVALID_HANDLE;
@@ -22,10 +23,10 @@ LONG RegistryBrowser::subKeys(const RegKeyPath& path, std::vector<std::string>& 
     names.clear();
     if (path.isComputer()) {
         for (HKEY root : editorRoots())
-            names.push_back(rootKeyName(root));
+            names.push_back(common::RootKeyName(root));
         return ERROR_SUCCESS;
     }
-    KeyHandle key;
+    common::RegKeyHandle key;
     if (LONG rc = openKey(path, view_, KEY_ENUMERATE_SUB_KEYS, key); rc != ERROR_SUCCESS)
         return rc;
     std::string buffer(256, '\0');
@@ -49,7 +50,7 @@ LONG RegistryBrowser::subKeys(const RegKeyPath& path, std::vector<std::string>& 
 bool RegistryBrowser::hasSubKeys(const RegKeyPath& path) const {
     if (path.isComputer())
         return true;
-    KeyHandle key;
+    common::RegKeyHandle key;
     if (openKey(path, view_, KEY_QUERY_VALUE, key) != ERROR_SUCCESS &&
         openKey(path, view_, KEY_ENUMERATE_SUB_KEYS, key) != ERROR_SUCCESS)
         return false;
@@ -64,7 +65,7 @@ LONG RegistryBrowser::values(const RegKeyPath& path, std::vector<ValueEntry>& ou
     out.clear();
     if (path.isComputer())
         return ERROR_SUCCESS;
-    KeyHandle key;
+    common::RegKeyHandle key;
     if (LONG rc = openKey(path, view_, KEY_QUERY_VALUE, key); rc != ERROR_SUCCESS)
         return rc;
     std::string name(256, '\0');
@@ -105,7 +106,7 @@ LONG RegistryBrowser::values(const RegKeyPath& path, std::vector<ValueEntry>& ou
 bool RegistryBrowser::exists(const RegKeyPath& path) const {
     if (path.isComputer())
         return true;
-    KeyHandle key;
+    common::RegKeyHandle key;
     return openKey(path, view_, KEY_QUERY_VALUE, key) == ERROR_SUCCESS ||
            openKey(path, view_, KEY_ENUMERATE_SUB_KEYS, key) == ERROR_SUCCESS;
 }

@@ -2,7 +2,7 @@
 // Reading the registry the way the editor shows it, through the Win32 calls only, in one view
 // (KEY_WOW64_64KEY or KEY_WOW64_32KEY), so that redirection and access behave as on Windows.
 
-#include "regedit/KeyHandle.h"
+#include "Common/RegKeyHandle.h"
 #include "regedit/RegKeyPath.h"
 
 #include <string>
@@ -25,7 +25,7 @@ struct ValueEntry {
 
 // Opens a key of `path` in `view` with `access` (the view flag is added). The Computer node has
 // no handle: ERROR_INVALID_HANDLE.
-LONG openKey(const RegKeyPath& path, RegistryView view, REGSAM access, KeyHandle& out);
+LONG openKey(const RegKeyPath& path, RegistryView view, REGSAM access, common::RegKeyHandle& out);
 
 class RegistryBrowser {
 public:

@@ -65,10 +65,10 @@ LONG RegistryEditing::createKey(const RegKeyPath& parent, const std::string& nam
         return ERROR_INVALID_NAME;
     if (parent.isComputer())
         return ERROR_ACCESS_DENIED;
-    KeyHandle base;
+    common::RegKeyHandle base;
     if (LONG rc = openKey(parent, view_, KEY_CREATE_SUB_KEY, base); rc != ERROR_SUCCESS)
         return rc;
-    KeyHandle created;
+    common::RegKeyHandle created;
     DWORD disposition = 0;
     const std::string ansi = text::utf8ToAnsi(name);
     LONG rc =
@@ -85,7 +85,7 @@ LONG RegistryEditing::createKey(const RegKeyPath& parent, const std::string& nam
 LONG RegistryEditing::deleteTree(HKEY parent, const std::string& ansiName, int depth) {
     if (depth > kMaxDepth)
         return ERROR_BADKEY;
-    KeyHandle key;
+    common::RegKeyHandle key;
     // Opened as a link when it is one: a link goes, the keys it leads to stay.
     LONG rc = RegOpenKeyExA(parent, ansiName.c_str(), REG_OPTION_OPEN_LINK,
                             KEY_ENUMERATE_SUB_KEYS | viewFlag(view_), key.out());
@@ -121,7 +121,7 @@ LONG RegistryEditing::deleteTree(HKEY parent, const std::string& ansiName, int d
 LONG RegistryEditing::deleteKey(const RegKeyPath& path) {
     if (path.isComputer() || path.isRoot())
         return ERROR_ACCESS_DENIED;
-    KeyHandle parent;
+    common::RegKeyHandle parent;
     if (LONG rc = openKey(path.parent(), view_, KEY_ENUMERATE_SUB_KEYS, parent);
         rc != ERROR_SUCCESS)
         return rc;
@@ -133,7 +133,7 @@ LONG RegistryEditing::deleteKey(const RegKeyPath& path) {
 
 LONG RegistryEditing::setRaw(const RegKeyPath& path, const std::string& name, DWORD type,
                              const std::string& data) {
-    KeyHandle key;
+    common::RegKeyHandle key;
     if (LONG rc = openKey(path, view_, KEY_SET_VALUE, key); rc != ERROR_SUCCESS)
         return rc;
     const LONG rc = setAnsi(key.get(), text::utf8ToAnsi(name), type, data);
@@ -145,7 +145,7 @@ LONG RegistryEditing::setRaw(const RegKeyPath& path, const std::string& name, DW
 LONG RegistryEditing::createValue(const RegKeyPath& path, const std::string& name, DWORD type) {
     if (name.empty())
         return ERROR_INVALID_NAME;
-    KeyHandle key;
+    common::RegKeyHandle key;
     if (LONG rc = openKey(path, view_, KEY_QUERY_VALUE | KEY_SET_VALUE, key); rc != ERROR_SUCCESS)
         return rc;
     const std::string ansi = text::utf8ToAnsi(name);
@@ -192,7 +192,7 @@ LONG RegistryEditing::renameValue(const RegKeyPath& path, const std::string& fro
                                   const std::string& to) {
     if (from.empty() || to.empty())
         return ERROR_INVALID_PARAMETER;
-    KeyHandle key;
+    common::RegKeyHandle key;
     if (LONG rc = openKey(path, view_, KEY_QUERY_VALUE | KEY_SET_VALUE, key); rc != ERROR_SUCCESS)
         return rc;
     const std::string oldName = text::utf8ToAnsi(from);
@@ -233,7 +233,7 @@ LONG RegistryEditing::renameValue(const RegKeyPath& path, const std::string& fro
 }
 
 LONG RegistryEditing::deleteValue(const RegKeyPath& path, const std::string& name) {
-    KeyHandle key;
+    common::RegKeyHandle key;
     if (LONG rc = openKey(path, view_, KEY_SET_VALUE, key); rc != ERROR_SUCCESS)
         return rc;
     const LONG rc = RegDeleteValueA(key.get(), text::utf8ToAnsi(name).c_str());

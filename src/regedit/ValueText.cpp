@@ -1,5 +1,6 @@
 #include "regedit/ValueText.h"
 
+#include "Common/RegTypeNames.h"
 #include "platform/text/Encoding.h"
 #include "regedit/RegistryBrowser.h"
 
@@ -43,34 +44,8 @@ std::string valueNameText(const ValueEntry& value) {
 }
 
 std::string valueTypeText(DWORD type) {
-    switch (type) {
-    case REG_NONE:
-        return "REG_NONE";
-    case REG_SZ:
-        return "REG_SZ";
-    case REG_EXPAND_SZ:
-        return "REG_EXPAND_SZ";
-    case REG_BINARY:
-        return "REG_BINARY";
-    case REG_DWORD:
-        return "REG_DWORD";
-    case REG_DWORD_BIG_ENDIAN:
-        return "REG_DWORD_BIG_ENDIAN";
-    case REG_LINK:
-        return "REG_LINK";
-    case REG_MULTI_SZ:
-        return "REG_MULTI_SZ";
-    case REG_RESOURCE_LIST:
-        return "REG_RESOURCE_LIST";
-    case REG_FULL_RESOURCE_DESCRIPTOR:
-        return "REG_FULL_RESOURCE_DESCRIPTOR";
-    case REG_RESOURCE_REQUIREMENTS_LIST:
-        return "REG_RESOURCE_REQUIREMENTS_LIST";
-    case REG_QWORD:
-        return "REG_QWORD";
-    default:
-        break;
-    }
+    if (const std::string_view name = common::RegTypeName(type); !name.empty())
+        return std::string(name);
     char buf[16];
     std::snprintf(buf, sizeof buf, "0x%08x", static_cast<unsigned>(type));
     return buf;

@@ -6,6 +6,7 @@
 #include "Common/SharedAppFolder.h"
 #include "Common/SharedBackupFolder.h"
 #include "Common/SharedSystem.h"
+#include "Common/SystemDateText.h"
 #include "SystemRestore/LXSystemRestore.h"
 #include "backup/BackupFile.h"
 #include "backup/RegistryBackupText.h"
@@ -14,7 +15,6 @@
 #include "platform/registry/Registry.h"
 #include "platform/win32/FileApi.h"
 #include "scan/RepairProblem.h"
-#include "scan/SystemDateText.h"
 
 #include <chrono>
 
@@ -128,11 +128,13 @@ TRepairOutcome TNVLXRepair::FixErrors() {
 
     running_ = true;
     worker_ = std::thread([this] {
+        // Registry errors are swallowed inside; anything else ends the repair, not the process.
         try {
             body();
+        } catch (const std::exception& e) {
+            stopOnError(e.what());
         } catch (...) {
-            // Registry errors are swallowed inside; anything else must not end the process.
-            running_ = false;
+            stopOnError("unknown error");
         }
     });
     return TRepairOutcome::Started;
@@ -142,7 +144,7 @@ bool TNVLXRepair::createRestorePoint() {
     try {
         systemrestore::TNVLXSystemRestore restore;
         return restore.CreateRestorePoint(kRestorePointPrefix +
-                                          SystemDateTimeText(settings_.Clock->Now()));
+                                          common::SystemDateTimeText(settings_.Clock->Now()));
     } catch (...) {
         return false;
     }
@@ -242,13 +244,27 @@ void TNVLXRepair::body() {
                 continue;
             if (p < held_.size() && !held_[p])
                 ++tally_.Kept;
-            else if (RepairProblem(problem, stats))
+            else if (settings_.RepairStep ? settings_.RepairStep(problem, stats)
+                                          : RepairProblem(problem, stats))
                 ++tally_.Fixed;
             else
                 ++tally_.Failed;
         }
     }
     finish(problems, progress);
+}
+
+void TNVLXRepair::stopOnError(const std::string& what) {
+    tally_.Stopped = true;
+    try {
+        ui([&] {
+            common::ShowMessageBox(kRepairStoppedText + what, caption(), PromptIcon::Error);
+        });
+        finish(common::ScanProblems(), settings_.Progress);
+    } catch (...) {
+        // The dialog itself failed: there is no one left to tell.
+    }
+    running_ = false;
 }
 
 void TNVLXRepair::finish(common::ProblemList& problems, TRepairProgress* progress) {

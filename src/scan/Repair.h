@@ -7,6 +7,7 @@
 #include "Common/NotifyDispatcher.h"
 #include "Common/ProblemList.h"
 #include "Common/SharedClock.h"
+#include "Common/StatFile.h"
 #include "backup/RegistryBackupText.h"
 #include "scan/RepairLists.h"
 #include "scan/RepairProgress.h"
@@ -29,6 +30,8 @@ inline constexpr const char* kRegistryReadOnlyText =
     "Nothing was fixed.";
 inline constexpr const char* kRestorePointFailedText =
     "Restore point couldn't be created. Do you want to contine anyway?";
+// Followed by what went wrong.
+inline constexpr const char* kRepairStoppedText = "The repair stopped on an error: ";
 
 struct TRepairSettings {
     ScanLog Log;
@@ -42,6 +45,8 @@ struct TRepairSettings {
     // May be null.
     TRepairProgress* Progress = nullptr;
     const common::LocalClock* Clock = &common::SystemClock();
+    // Repairs one problem; null: RepairProblem.
+    std::function<bool(const common::TNVLXRegProblem&, const common::StatFile&)> RepairStep;
 };
 
 enum class TRepairOutcome {
@@ -87,6 +92,8 @@ private:
     void ui(const std::function<void()>& call);
     void body();
     void finish(common::ProblemList& problems, TRepairProgress* progress);
+    // An error ended the repair early: tells the user and ends it as a failure.
+    void stopOnError(const std::string& what);
 
     TRepairSettings settings_;
     std::string registryPath_;

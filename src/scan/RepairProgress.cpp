@@ -13,6 +13,8 @@ std::string RepairEndText(const TRepairTally& tally) {
     if (tally.Kept)
         text += " " + std::to_string(tally.Kept) +
                 " kept: the backup could not hold them, so they were not deleted.";
+    if (tally.Stopped)
+        text += " An error stopped the repair before the rest.";
     return text + " It is highly recommended that you restart your windows now, Click Yes to "
                   "restart your windows";
 }

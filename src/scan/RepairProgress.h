@@ -13,14 +13,16 @@ inline constexpr const char* kFixDoneText =
 
 // What a repair did with the selected problems.
 struct TRepairTally {
-    int Fixed = 0;  // what the problem names is gone
-    int Failed = 0; // the registry refused the deletion: it is still there
-    int Kept = 0;   // not deleted: the backup could not hold what it would delete
-    bool AllFixed() const { return Failed == 0 && Kept == 0; }
+    int Fixed = 0;        // what the problem names is gone
+    int Failed = 0;       // the registry refused the deletion: it is still there
+    int Kept = 0;         // not deleted: the backup could not hold what it would delete
+    bool Stopped = false; // an error ended the repair before every selected problem was tried
+    bool AllFixed() const { return Failed == 0 && Kept == 0 && !Stopped; }
 };
 
 // The fix dialog's end text: kFixDoneText when every selected problem was fixed, else how many
-// were fixed, could not be deleted and were kept, and the same advice to restart.
+// were fixed, could not be deleted and were kept, whether an error stopped the repair, and the
+// same advice to restart.
 std::string RepairEndText(const TRepairTally& tally);
 
 class TRepairProgress {

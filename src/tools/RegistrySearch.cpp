@@ -1,5 +1,6 @@
 #include "tools/RegistrySearch.h"
 
+#include "Common/RegTypeNames.h"
 #include "Common/RootKeys.h"
 #include "Common/ScanNotify.h"
 #include "Common/ScanState.h"
@@ -29,28 +30,11 @@ std::array<HKEY, 5> SearchRoots() {
 }
 
 std::string_view RegTypeName(int code) {
-    switch (code) {
-    case 0:
-        return "REG_NONE";
-    case 1:
-        return "REG_SZ";
-    case 2:
-        return "REG_EXPAND_SZ";
-    case 3:
-        return "REG_BINARY";
-    case 4:
-        return "REG_DWORD";
-    case 5:
-        return "REG_DWORD_BIG_ENDIAN";
-    case 6:
-        return "REG_LINK";
-    case 7:
-        return "REG_MULTI_SZ";
-    case 11:
-        return "REG_QWORD";
-    default:
+    // The resource-list types (8 to 10) have no name in the results' Type column.
+    if (code < 0 || (code >= static_cast<int>(REG_RESOURCE_LIST) &&
+                     code <= static_cast<int>(REG_RESOURCE_REQUIREMENTS_LIST)))
         return {};
-    }
+    return common::RegTypeName(static_cast<DWORD>(code));
 }
 
 bool SearchTextMatches(std::string_view candidate, std::string_view upperText, bool whole) {

@@ -3,8 +3,8 @@
 #include "Common/NoCaseText.h"
 #include "Common/RootKeys.h"
 #include "Common/StatKeys.h"
+#include "Common/SystemDateText.h"
 #include "platform/win32/RegistryApi.h"
-#include "scan/SystemDateText.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -270,7 +270,7 @@ void TRegistryWatchdog::examine(int event, std::vector<std::string>& batch) {
 
 void TRegistryWatchdog::record(std::vector<std::string>& batch, std::string_view kind,
                                std::string line3, std::string line4, std::string line5) {
-    batch.push_back(scan::SystemDateTimeText(clock_.Now()));
+    batch.push_back(common::SystemDateTimeText(clock_.Now()));
     batch.emplace_back(kind);
     batch.push_back(std::move(line3));
     batch.push_back(std::move(line4));

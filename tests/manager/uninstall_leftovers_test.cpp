@@ -6,7 +6,7 @@
 #include "backup/BackupFile.h"
 #include "manager/UninstallLeftovers.h"
 #include "manager/UninstallTestMachine.h"
-#include "scan/BackupFiles.h"
+#include "backup/BackupFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -107,7 +107,7 @@ TEST(UninstallLeftovers, BackedUpFirstThenRemovedAndBroughtBackByTheBackups) {
     std::vector<std::string> backups = m.backupFiles();
     ASSERT_EQ(backups.size(), 2u);
     for (const std::string& name : backups)
-        EXPECT_TRUE(scan::RestoreBackupFile(common::GetBackupFolder() + "\\" + name)) << name;
+        EXPECT_TRUE(backup::RestoreBackupFile(common::GetBackupFolder() + "\\" + name)) << name;
     EXPECT_TRUE(m.keyExists(HKEY_LOCAL_MACHINE, kUninstallPath + "Kedr\\Sub", true));
     EXPECT_EQ(m.readFile(folder + "\\settings.ini"), "[a]\r\nb=1\r\n");
     EXPECT_EQ(m.readFile(folder + "\\data\\notes 😀.txt"), "notes");

@@ -1,7 +1,7 @@
 #include "Common/ScanState.h"
+#include "Common/SystemDateText.h"
 #include "RepairTestMachine.h"
 #include "scan/RepairLists.h"
-#include "scan/SystemDateText.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,7 @@ TEST(DatePatterns, FormatAsTheSystemWritesThem) {
         {"MMMM d", "March 5"},
     };
     for (const auto& [pattern, expected] : cases)
-        EXPECT_EQ(FormatWithPattern(t, pattern), expected) << pattern;
+        EXPECT_EQ(common::FormatWithPattern(t, pattern), expected) << pattern;
 }
 
 class RepairListsTest : public ::testing::Test {

@@ -1,6 +1,6 @@
 #include "Common/EngineFixture.h"
+#include "backup/BackupFiles.h"
 #include "platform/registry/Registry.h"
-#include "scan/BackupFiles.h"
 #include "scan/RepairTestMachine.h"
 #include "tools/RegistrySearch.h"
 #include "tools/SearchDelete.h"
@@ -154,7 +154,7 @@ TEST_F(SearchDeleteTest, KeyMatchDeletesExactlyThatKeyAndItsBackupBringsItBack) 
     EXPECT_TRUE(machine.valueExists(HKEY_CURRENT_USER, "Software\\CV", "Keep"));
     ASSERT_FALSE(backup.empty());
 
-    ASSERT_TRUE(scan::RestoreBackupFile(backup));
+    ASSERT_TRUE(backup::RestoreBackupFile(backup));
     EXPECT_TRUE(machine.valueExists(HKEY_CURRENT_USER, "Software\\CV\\Run", "App"));
     EXPECT_TRUE(machine.valueExists(HKEY_CURRENT_USER, "Software\\CV\\Run\\Deeper", "d"));
 }
@@ -168,8 +168,8 @@ TEST_F(SearchDeleteTest, TwoDeletesInOneSecondKeepTwoBackups) {
     DeleteSearchResult({"HKEY_CURRENT_USER\\Software", "REG_KEY", "A", ""}, &first);
     DeleteSearchResult({"HKEY_CURRENT_USER\\Software", "REG_KEY", "B", ""}, &second);
     EXPECT_NE(first, second);
-    ASSERT_TRUE(scan::RestoreBackupFile(first));
-    ASSERT_TRUE(scan::RestoreBackupFile(second));
+    ASSERT_TRUE(backup::RestoreBackupFile(first));
+    ASSERT_TRUE(backup::RestoreBackupFile(second));
     EXPECT_TRUE(exists("Software\\A"));
     EXPECT_TRUE(exists("Software\\B"));
 }

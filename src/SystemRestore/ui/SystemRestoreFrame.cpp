@@ -1,7 +1,7 @@
 #include "SystemRestore/ui/SystemRestoreFrame.h"
 
 #include "Common/PromptService.h"
-#include "scan/SystemDateText.h"
+#include "Common/SystemDateText.h"
 #include "shell/ui/AnsiText.h"
 #include "shell/ui/Art.h"
 #include "shell/ui/PageHeader.h"
@@ -198,7 +198,7 @@ void TframeSystemRestore::Refresh() {
         for (int r = 0; r < client_->Count(); ++r) {
             const TNVLXRestorePoint& p = client_->RestorePoint(r);
             lvPoints->setItem(r, kColSequence, cell(p.SequenceNumber));
-            lvPoints->setItem(r, kColDate, cell(scan::SystemDateTimeText(p.CreationTime)));
+            lvPoints->setItem(r, kColDate, cell(common::SystemDateTimeText(p.CreationTime)));
             lvPoints->setItem(r, kColType, cell(TNVLXSystemRestore::TypeName(p.RestorePointType)));
             lvPoints->setItem(r, kColDescription, cell(p.Description));
         }

@@ -2,9 +2,9 @@
 
 #include "Common/PromptService.h"
 #include "Common/SharedBackupFolder.h"
+#include "backup/BackupFiles.h"
 #include "platform/text/Encoding.h"
 #include "platform/win32/FileApi.h"
-#include "scan/BackupFiles.h"
 #include "shell/ui/Art.h"
 #include "shell/ui/PageHeader.h"
 #include "shell/ui/PageStyle.h"
@@ -119,14 +119,14 @@ TframeRestoreBackup::~TframeRestoreBackup() {
         worker_.join();
 }
 
-scan::TBackupSortState& TframeRestoreBackup::SortState() {
-    static scan::TBackupSortState state;
+backup::TBackupSortState& TframeRestoreBackup::SortState() {
+    static backup::TBackupSortState state;
     return state;
 }
 
 void TframeRestoreBackup::FillList() {
     folder_ = common::GetBackupFolder();
-    rows_ = scan::ListBackupFiles(folder_);
+    rows_ = backup::ListBackupFiles(folder_);
     lstRestore->horizontalHeader()->setSortIndicatorShown(false);
     showRows();
 }
@@ -137,7 +137,7 @@ void TframeRestoreBackup::showRows(const std::string& keepSelected) {
     lstRestore->setRowCount(static_cast<int>(rows_.size()));
     int selected = -1;
     for (int r = 0; r < static_cast<int>(rows_.size()); ++r) {
-        const scan::TBackupRow& row = rows_[static_cast<std::size_t>(r)];
+        const backup::TBackupRow& row = rows_[static_cast<std::size_t>(r)];
         lstRestore->setItem(r, 0, cell(row.Path));
         lstRestore->setItem(r, 1, cell(row.Date));
         lstRestore->setItem(r, 2, cell(row.Info));
@@ -174,11 +174,11 @@ void TframeRestoreBackup::updateControls() {
 }
 
 void TframeRestoreBackup::ColumnClick(int column) {
-    scan::TBackupSortState& state = SortState();
+    backup::TBackupSortState& state = SortState();
     state.Click(column);
     const int row = selectedRow();
     const std::string keep = row >= 0 ? rows_[static_cast<std::size_t>(row)].Path : std::string();
-    scan::SortBackupRows(rows_, state.Column, state.Ascending);
+    backup::SortBackupRows(rows_, state.Column, state.Ascending);
     QHeaderView* header = lstRestore->horizontalHeader();
     header->setSortIndicatorShown(true);
     header->setSortIndicator(state.Column,
@@ -232,7 +232,7 @@ void TframeRestoreBackup::finishRestore(const std::string& path, RestoreOutcome 
         DeleteFileA(path.c_str());
         FillList();
     } else {
-        common::ShowMessageBox(scan::RestoreFailedText(outcome.NotRestored), kCaption,
+        common::ShowMessageBox(backup::RestoreFailedText(outcome.NotRestored), kCaption,
                                PromptIcon::Error);
     }
     busy_ = false;

@@ -2,8 +2,8 @@
 // TframeRestoreBackup: page 8, the registry backups page. Lists the backup files the repair left
 // in the backup folder, restores one into the registry or onto the disk, deletes backup files.
 
+#include "backup/BackupFiles.h"
 #include "backup/ui/BackupRestoreWork.h"
-#include "scan/BackupFiles.h"
 #include "shell/ui/ParentFrame.h"
 
 #include <functional>
@@ -39,7 +39,7 @@ public:
     bool Busy() const { return busy_; }
 
     // The sort state every instance of the page shares for the life of the process.
-    static scan::TBackupSortState& SortState();
+    static backup::TBackupSortState& SortState();
 
     void FillList();
     void ColumnClick(int column);
@@ -48,7 +48,7 @@ public:
     void DeleteClick();
 
     // The rows as shown, top to bottom.
-    const std::vector<scan::TBackupRow>& Rows() const { return rows_; }
+    const std::vector<backup::TBackupRow>& Rows() const { return rows_; }
     const std::string& Folder() const { return folder_; }
 
     // Runs on the worker thread before each restore (tests hold the work there).
@@ -67,7 +67,7 @@ private:
     void finishRestore(const std::string& path, RestoreOutcome outcome);
 
     std::string folder_;
-    std::vector<scan::TBackupRow> rows_;
+    std::vector<backup::TBackupRow> rows_;
     bool busy_ = false;
     QLabel* lblStatus_ = nullptr;
     std::thread worker_;

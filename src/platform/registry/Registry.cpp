@@ -3,6 +3,7 @@
 #include "platform/registry/Registry.h"
 
 #include "platform/registry/KernelObjects.h"
+#include "platform/registry/RefusalTrace.h"
 #include "platform/registry/RegistryHandles.h"
 #include "platform/text/Encoding.h"
 
@@ -21,11 +22,6 @@ constexpr REGSAM kGenericRead = 0x80000000;
 constexpr REGSAM kGenericWrite = 0x40000000;
 constexpr REGSAM kGenericExecute = 0x20000000;
 constexpr REGSAM kGenericAll = 0x10000000;
-
-bool isPredefined(HKEY key) {
-    auto v = reinterpret_cast<std::uintptr_t>(key);
-    return v >= 0x80000000u && v <= 0x800000FFu;
-}
 
 // The rights a request asks for, generic rights mapped and the view flags removed.
 REGSAM requestedRights(REGSAM sam, REGSAM granted) {
@@ -235,16 +231,11 @@ size_t Registry::openHandleCount() const {
 
 LONG Registry::checkHandle(HKEY key) const {
     if (isPredefined(key)) {
-        switch (static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(key))) {
-        case 0x80000000u:
-        case 0x80000001u:
-        case 0x80000002u:
-        case 0x80000003u:
-        case 0x80000005u:
-            return ERROR_SUCCESS;
-        default:
-            return ERROR_INVALID_HANDLE;
-        }
+        // HKEY_PERFORMANCE_DATA and HKEY_DYN_DATA are not served.
+        const bool served = key == HKEY_CLASSES_ROOT || key == HKEY_CURRENT_USER ||
+                            key == HKEY_LOCAL_MACHINE || key == HKEY_USERS ||
+                            key == HKEY_CURRENT_CONFIG;
+        return served ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
     }
     LONG rc;
     return lookup(key, rc) ? ERROR_SUCCESS : rc;
@@ -516,25 +507,19 @@ LONG Registry::resolveSide(const KeySide& base, std::span<const std::string_view
 
 LONG Registry::rootHandle(HKEY key, bool view32, OpenKey& out) const {
     std::vector<std::string_view> paths[2];
-    switch (static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(key))) {
-    case 0x80000002u:
+    if (key == HKEY_LOCAL_MACHINE) {
         paths[0] = {"Machine"};
-        break;
-    case 0x80000003u:
+    } else if (key == HKEY_USERS) {
         paths[0] = {"User"};
-        break;
-    case 0x80000001u:
+    } else if (key == HKEY_CURRENT_USER) {
         paths[0] = {"User", options_.userSid};
-        break;
-    case 0x80000005u:
+    } else if (key == HKEY_CURRENT_CONFIG) {
         paths[0] = {"Machine", "System", "CurrentControlSet", "Hardware Profiles", "Current"};
-        break;
-    case 0x80000000u:
+    } else if (key == HKEY_CLASSES_ROOT) {
         out.merged = true;
         paths[0] = {"User", options_.userSid, "Software", "Classes"};
         paths[1] = {"Machine", "Software", "Classes"};
-        break;
-    default:
+    } else {
         return ERROR_INVALID_HANDLE;
     }
     out.access = KEY_ALL_ACCESS;
@@ -556,14 +541,14 @@ LONG Registry::rootHandle(HKEY key, bool view32, OpenKey& out) const {
 }
 
 std::shared_ptr<Registry::OpenKey> Registry::cachedRoot(HKEY key, bool view32, LONG& error) const {
-    const auto number = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(key));
-    if (number < 0x80000000u || number > 0x80000005u) {
+    const std::size_t index = predefinedIndex(key);
+    if (!isPredefined(key) || index > predefinedIndex(HKEY_CURRENT_CONFIG)) {
         error = ERROR_INVALID_HANDLE;
         return nullptr;
     }
     const auto writes = writes_.load();
     std::lock_guard guard(rootCacheMutex_);
-    RootSlot& slot = rootCache_[(number - 0x80000000u) * 2 + (view32 ? 1 : 0)];
+    RootSlot& slot = rootCache_[index * 2 + (view32 ? 1 : 0)];
     if (slot.writes != writes) {
         auto root = std::make_shared<OpenKey>();
         slot.error = rootHandle(key, view32, *root);
@@ -646,9 +631,10 @@ LONG Registry::openOrCreate(HKEY parent, std::string_view subKey, DWORD options,
     }
     if (rc == ERROR_FILE_NOT_FOUND && create) {
         if (!(base->access & KEY_CREATE_SUB_KEY))
-            return ERROR_ACCESS_DENIED;
+            return refusedRights(ERROR_ACCESS_DENIED, "RegCreateKeyEx", KEY_CREATE_SUB_KEY,
+                                 base->access);
         if (!mayWrite())
-            return ERROR_ACCESS_DENIED;
+            return refused(ERROR_ACCESS_DENIED, "RegCreateKeyEx", "the registry is open read-only");
         std::unique_lock lock(mutex_);
         if (base->deleted())
             return ERROR_KEY_DELETED;
@@ -663,7 +649,8 @@ LONG Registry::openOrCreate(HKEY parent, std::string_view subKey, DWORD options,
     const REGSAM granted = primary ? primary->grantedAccess : KEY_ALL_ACCESS;
     const REGSAM rights = requestedRights(sam, granted);
     if (rights & ~granted)
-        return ERROR_ACCESS_DENIED;
+        return refusedRights(ERROR_ACCESS_DENIED, create ? "RegCreateKeyEx" : "RegOpenKeyEx",
+                             rights, granted);
     made->access = rights;
     for (RegKey* mount : {root_.get(), machine_, users_, currentUser_, defaultUser_})
         made->protectedRoot = made->protectedRoot || primary == mount;

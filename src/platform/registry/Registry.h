@@ -209,6 +209,27 @@ private:
         OpenKey& operator*() const { return *key; }
     };
     KeyRef readRef(HKEY key, LONG& error) const;
+    // The opening steps the key operations share, in this order: the handle's object, the
+    // rights the call needs, the write gate (for a change), the registry's lock, the key not
+    // deleted. A refused step leaves `rc` set (and traced) and holds nothing.
+    template <class Ref, class Lock> struct KeyAccess {
+        Ref key;
+        Lock lock;
+        LONG rc = ERROR_SUCCESS;
+        explicit operator bool() const { return rc == ERROR_SUCCESS; }
+    };
+    using ReadAccess = KeyAccess<KeyRef, std::shared_lock<RegistryLock>>;
+    using WatchAccess = KeyAccess<std::shared_ptr<OpenKey>, std::shared_lock<RegistryLock>>;
+    using WriteAccess = KeyAccess<std::shared_ptr<OpenKey>, std::unique_lock<RegistryLock>>;
+    ReadAccess beginRead(HKEY handle, REGSAM rights, const char* call);
+    // A reference the call keeps beyond its return (a watch), under the shared lock.
+    WatchAccess beginWatch(HKEY handle, REGSAM rights, const char* call);
+    // `argumentError`: the call's own check of its arguments, reported after the rights.
+    WriteAccess beginWrite(HKEY handle, REGSAM rights, const char* call,
+                           LONG argumentError = ERROR_SUCCESS);
+    template <class Access>
+    Access beginAccess(Access access, REGSAM rights, bool write, const char* call,
+                       LONG argumentError);
     std::shared_ptr<OpenKey> lookup(HKEY key, LONG& error) const;
     // A handle's object, predefined roots included (resolved in the default view).
     std::shared_ptr<OpenKey> acquire(HKEY key, LONG& error) const;

@@ -13,6 +13,19 @@
 
 namespace lx::platform {
 
+// The predefined root handles: HKEY_CLASSES_ROOT and the numbers up to 0xFF after it.
+inline bool isPredefined(HKEY key) {
+    const auto first = reinterpret_cast<std::uintptr_t>(HKEY_CLASSES_ROOT);
+    const auto v = reinterpret_cast<std::uintptr_t>(key);
+    return v >= first && v <= first + 0xFF;
+}
+
+// A predefined root's place after HKEY_CLASSES_ROOT: 0 for it, 5 for HKEY_CURRENT_CONFIG.
+inline std::size_t predefinedIndex(HKEY key) {
+    return reinterpret_cast<std::uintptr_t>(key) -
+           reinterpret_cast<std::uintptr_t>(HKEY_CLASSES_ROOT);
+}
+
 // One location a handle names. `logical` is the path as the caller named it, from the tree's
 // root and before view redirection, its components joined with backslashes (key names hold
 // none); `key` is where it resolved to.

@@ -1,6 +1,7 @@
 // The registry's key and value operations behind the Win32 calls.
 
 #include "platform/registry/KernelObjects.h"
+#include "platform/registry/RefusalTrace.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/RegistryHandles.h"
 #include "platform/text/Encoding.h"
@@ -17,11 +18,6 @@ constexpr size_t kMaxValueNameChars = 16383;
 constexpr DWORD kNotifyFilters = REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_ATTRIBUTES |
                                  REG_NOTIFY_CHANGE_LAST_SET | REG_NOTIFY_CHANGE_SECURITY;
 constexpr DWORD kNotifyThreadAgnostic = 0x10000000;
-
-bool isPredefined(HKEY key) {
-    auto v = reinterpret_cast<std::uintptr_t>(key);
-    return v >= 0x80000000u && v <= 0x800000FFu;
-}
 
 // Each side's list is in name order with distinct names: the two are merged, and of equal
 // names the first (the user's side) wins.
@@ -63,6 +59,53 @@ std::shared_ptr<Registry::OpenKey> Registry::acquire(HKEY key, LONG& error) cons
         return lookup(key, error);
     std::shared_lock lock(mutex_);
     return cachedRoot(key, view32For(0), error);
+}
+
+template <class Access>
+Access Registry::beginAccess(Access access, REGSAM rights, bool write, const char* call,
+                             LONG argumentError) {
+    if (!access.key) {
+        if (access.rc == ERROR_INVALID_HANDLE)
+            refused(access.rc, call, "no such handle (closed, or never issued)");
+        return access;
+    }
+    if ((access.key->access & rights) != rights) {
+        access.rc = refusedRights(ERROR_ACCESS_DENIED, call, rights, access.key->access);
+        return access;
+    }
+    if (argumentError != ERROR_SUCCESS) {
+        access.rc = refused(argumentError, call, "the name is too long");
+        return access;
+    }
+    if (write && !mayWrite()) {
+        access.rc = refused(ERROR_ACCESS_DENIED, call, "the registry is open read-only");
+        return access;
+    }
+    access.lock = decltype(access.lock)(mutex_);
+    if (access.key->deleted()) {
+        access.lock = {};
+        access.rc = refused(ERROR_KEY_DELETED, call, "the key was deleted");
+    }
+    return access;
+}
+
+Registry::ReadAccess Registry::beginRead(HKEY handle, REGSAM rights, const char* call) {
+    ReadAccess access;
+    access.key = readRef(handle, access.rc);
+    return beginAccess(std::move(access), rights, false, call, ERROR_SUCCESS);
+}
+
+Registry::WatchAccess Registry::beginWatch(HKEY handle, REGSAM rights, const char* call) {
+    WatchAccess access;
+    access.key = acquire(handle, access.rc);
+    return beginAccess(std::move(access), rights, false, call, ERROR_SUCCESS);
+}
+
+Registry::WriteAccess Registry::beginWrite(HKEY handle, REGSAM rights, const char* call,
+                                           LONG argumentError) {
+    WriteAccess access;
+    access.key = acquire(handle, access.rc);
+    return beginAccess(std::move(access), rights, true, call, argumentError);
 }
 
 void Registry::addView32Children(const KeySide& side, std::vector<ViewChild>& out) const {
@@ -293,15 +336,10 @@ std::optional<RegValue> Registry::mergedValueAt(const OpenKey& key, std::size_t 
 }
 
 LONG Registry::queryInfo(HKEY handle, RegKeyInfo& info, bool measure, bool withClass) {
-    LONG rc;
-    auto key = readRef(handle, rc);
-    if (!key)
-        return rc;
-    if (!(key->access & KEY_QUERY_VALUE))
-        return ERROR_ACCESS_DENIED;
-    std::shared_lock lock(mutex_);
-    if (key->deleted())
-        return ERROR_KEY_DELETED;
+    const auto access = beginRead(handle, KEY_QUERY_VALUE, "RegQueryInfoKey");
+    if (!access)
+        return access.rc;
+    const KeyRef& key = access.key;
     info = RegKeyInfo{};
     const RegKey* primary = key->primary();
     if (primary) {
@@ -351,15 +389,10 @@ LONG Registry::queryInfo(HKEY handle, RegKeyInfo& info, bool measure, bool withC
 
 LONG Registry::enumKey(HKEY handle, DWORD index,
                        FunctionRef<LONG(std::string_view, const RegKey&)> visit) {
-    LONG rc;
-    auto key = readRef(handle, rc);
-    if (!key)
-        return rc;
-    if (!(key->access & KEY_ENUMERATE_SUB_KEYS))
-        return ERROR_ACCESS_DENIED;
-    std::shared_lock lock(mutex_);
-    if (key->deleted())
-        return ERROR_KEY_DELETED;
+    const auto access = beginRead(handle, KEY_ENUMERATE_SUB_KEYS, "RegEnumKeyEx");
+    if (!access)
+        return access.rc;
+    const KeyRef& key = access.key;
     if (!showsOwnSubKeys(*key)) {
         auto list = viewChildren(*key);
         if (index >= list->size())
@@ -374,15 +407,10 @@ LONG Registry::enumKey(HKEY handle, DWORD index,
 }
 
 LONG Registry::enumValue(HKEY handle, DWORD index, FunctionRef<LONG(const RegValue&)> visit) {
-    LONG rc;
-    auto key = readRef(handle, rc);
-    if (!key)
-        return rc;
-    if (!(key->access & KEY_QUERY_VALUE))
-        return ERROR_ACCESS_DENIED;
-    std::shared_lock lock(mutex_);
-    if (key->deleted())
-        return ERROR_KEY_DELETED;
+    const auto access = beginRead(handle, KEY_QUERY_VALUE, "RegEnumValue");
+    if (!access)
+        return access.rc;
+    const KeyRef& key = access.key;
     if (key->merged) {
         const auto v = mergedValueAt(*key, index);
         if (!v)
@@ -397,15 +425,10 @@ LONG Registry::enumValue(HKEY handle, DWORD index, FunctionRef<LONG(const RegVal
 
 LONG Registry::queryValue(HKEY handle, std::string_view name,
                           FunctionRef<LONG(const RegValue&)> visit) {
-    LONG rc;
-    auto key = readRef(handle, rc);
-    if (!key)
-        return rc;
-    if (!(key->access & KEY_QUERY_VALUE))
-        return ERROR_ACCESS_DENIED;
-    std::shared_lock lock(mutex_);
-    if (key->deleted())
-        return ERROR_KEY_DELETED;
+    const auto access = beginRead(handle, KEY_QUERY_VALUE, "RegQueryValueEx");
+    if (!access)
+        return access.rc;
+    const KeyRef& key = access.key;
     for (int i = 0; i < (key->merged ? 2 : 1); ++i) {
         const RegKey* k = key->sides[i].key.get();
         if (!k || k->deleted())
@@ -417,26 +440,20 @@ LONG Registry::queryValue(HKEY handle, std::string_view name,
 }
 
 LONG Registry::setValue(HKEY handle, std::string_view name, DWORD type, std::string data) {
-    LONG rc;
-    auto key = acquire(handle, rc);
-    if (!key)
-        return rc;
-    if (!(key->access & KEY_SET_VALUE))
-        return ERROR_ACCESS_DENIED;
-    if (name.size() > kMaxValueNameChars && ansiLength(name) > kMaxValueNameChars)
-        return ERROR_INVALID_PARAMETER;
-    if (!mayWrite())
-        return ERROR_ACCESS_DENIED;
-    std::unique_lock lock(mutex_);
-    if (key->deleted())
-        return ERROR_KEY_DELETED;
+    const bool nameTooLong =
+        name.size() > kMaxValueNameChars && ansiLength(name) > kMaxValueNameChars;
+    const auto access = beginWrite(handle, KEY_SET_VALUE, "RegSetValueEx",
+                                   nameTooLong ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS);
+    if (!access)
+        return access.rc;
+    const auto& key = access.key;
     // Merged classes keys: the user's key when it exists, else the machine's.
     RegKey* target = key->primary();
     if (!target)
         return ERROR_FILE_NOT_FOUND;
     // HKEY_USERS itself belongs to no hive: a value there could never be saved.
     if (target == root_.get() || target == users_)
-        return ERROR_ACCESS_DENIED;
+        return refused(ERROR_ACCESS_DENIED, "RegSetValueEx", "the key belongs to no hive");
     target->setValue(name, type, std::move(data));
     target->lastWrite = fileTimeNow();
     changed(*target, REG_NOTIFY_CHANGE_LAST_SET);
@@ -444,17 +461,10 @@ LONG Registry::setValue(HKEY handle, std::string_view name, DWORD type, std::str
 }
 
 LONG Registry::deleteValue(HKEY handle, std::string_view name) {
-    LONG rc;
-    auto key = acquire(handle, rc);
-    if (!key)
-        return rc;
-    if (!(key->access & KEY_SET_VALUE))
-        return ERROR_ACCESS_DENIED;
-    if (!mayWrite())
-        return ERROR_ACCESS_DENIED;
-    std::unique_lock lock(mutex_);
-    if (key->deleted())
-        return ERROR_KEY_DELETED;
+    const auto access = beginWrite(handle, KEY_SET_VALUE, "RegDeleteValue");
+    if (!access)
+        return access.rc;
+    const auto& key = access.key;
     for (int i = 0; i < (key->merged ? 2 : 1); ++i) {
         RegKey* k = key->sides[i].key.get();
         if (!k || k->deleted() || !k->removeValue(name))
@@ -477,7 +487,7 @@ LONG Registry::deleteTree(HKEY handle, std::string_view subKey, REGSAM sam) {
 LONG Registry::removeKey(RegKey& victim, bool tree) {
     for (RegKey* mount : {root_.get(), machine_, users_, currentUser_, defaultUser_})
         if (&victim == mount)
-            return ERROR_ACCESS_DENIED;
+            return refused(ERROR_ACCESS_DENIED, "RegDeleteKey", "a hive is mounted there");
     LONG result = ERROR_SUCCESS;
     if (tree) {
         // Sub-keys first, from the last; what cannot go stays, and so does its parent.
@@ -487,10 +497,12 @@ LONG Registry::removeKey(RegKey& victim, bool tree) {
                 result = rc;
     }
     if (!(victim.grantedAccess & DELETE))
-        return ERROR_ACCESS_DENIED;
+        return refused(ERROR_ACCESS_DENIED, "RegDeleteKey", "the key's security denies DELETE");
     RegKey* parent = victim.parent();
     if (!victim.subKeys().empty() || !parent)
-        return result == ERROR_SUCCESS ? ERROR_ACCESS_DENIED : result;
+        return result == ERROR_SUCCESS
+                   ? refused(ERROR_ACCESS_DENIED, "RegDeleteKey", "the key has sub-keys")
+                   : result;
     const bool wasVolatile = victim.isVolatile;
     parent->removeSubKey(victim.name());
     parent->lastWrite = fileTimeNow();
@@ -508,10 +520,12 @@ LONG Registry::deleteKeys(HKEY handle, std::string_view subKey, REGSAM sam, bool
     auto base = acquire(handle, rc);
     if (!base)
         return rc;
-    if (parts.empty() && (base->protectedRoot || !(base->access & DELETE)))
-        return ERROR_ACCESS_DENIED;
+    if (parts.empty() && base->protectedRoot)
+        return refused(ERROR_ACCESS_DENIED, "RegDeleteKey", "a root key cannot be deleted");
+    if (parts.empty() && !(base->access & DELETE))
+        return refusedRights(ERROR_ACCESS_DENIED, "RegDeleteKey", DELETE, base->access);
     if (!mayWrite())
-        return ERROR_ACCESS_DENIED;
+        return refused(ERROR_ACCESS_DENIED, "RegDeleteKey", "the registry is open read-only");
     std::unique_lock lock(mutex_);
     if (base->deleted())
         return ERROR_KEY_DELETED;
@@ -571,9 +585,9 @@ LONG Registry::copyTree(HKEY source, HKEY target) {
     if ((from->access & (KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS)) !=
             (KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS) ||
         (to->access & (KEY_SET_VALUE | KEY_CREATE_SUB_KEY)) != (KEY_SET_VALUE | KEY_CREATE_SUB_KEY))
-        return ERROR_ACCESS_DENIED;
+        return refused(ERROR_ACCESS_DENIED, "RegCopyTree", "a handle lacks the rights to copy");
     if (!mayWrite())
-        return ERROR_ACCESS_DENIED;
+        return refused(ERROR_ACCESS_DENIED, "RegCopyTree", "the registry is open read-only");
     std::unique_lock lock(mutex_);
     if (from->deleted() || to->deleted())
         return ERROR_KEY_DELETED;
@@ -609,15 +623,11 @@ LONG Registry::copyTree(HKEY source, HKEY target) {
 }
 
 LONG Registry::flushKey(HKEY handle) {
-    LONG rc;
-    auto key = acquire(handle, rc);
-    if (!key)
-        return rc;
     std::function<bool()> flush;
     {
-        std::shared_lock lock(mutex_);
-        if (key->deleted())
-            return ERROR_KEY_DELETED;
+        const auto access = beginWatch(handle, 0, "RegFlushKey");
+        if (!access)
+            return access.rc;
         flush = flushHandler_;
     }
     if (flush && !flush())
@@ -630,15 +640,10 @@ LONG Registry::notifyChange(HKEY handle, bool watchSubtree, DWORD filter,
     if (!event || (filter & ~(kNotifyFilters | kNotifyThreadAgnostic)) ||
         !(filter & kNotifyFilters))
         return ERROR_INVALID_PARAMETER;
-    LONG rc;
-    auto key = acquire(handle, rc);
-    if (!key)
-        return rc;
-    if (!(key->access & KEY_NOTIFY))
-        return ERROR_ACCESS_DENIED;
-    std::shared_lock lock(mutex_);
-    if (key->deleted())
-        return ERROR_KEY_DELETED;
+    const auto access = beginWatch(handle, KEY_NOTIFY, "RegNotifyChangeKeyValue");
+    if (!access)
+        return access.rc;
+    const auto& key = access.key;
     ChangeNotifier::Registration r;
     for (int i = 0; i < (key->merged ? 2 : 1); ++i)
         if (key->sides[i].key && !key->sides[i].key->deleted())

@@ -1,10 +1,10 @@
 #include "scan/results/ResultFileListing.h"
 
+#include "Common/FolderListing.h"
 #include "Common/ResultTableReader.h"
 #include "Common/SharedText.h"
+#include "Common/SystemDateText.h"
 #include "backup/WinFileStream.h"
-#include "scan/FolderListing.h"
-#include "scan/SystemDateText.h"
 
 #include <chrono>
 #include <string_view>
@@ -34,7 +34,7 @@ std::string systemErrorText(DWORD code) {
 } // namespace
 
 bool IsListedResultEntry(const WIN32_FIND_DATAA& entry) {
-    return IsListedFolderEntry(entry, {".csv"});
+    return common::IsListedFolderEntry(entry, {".csv"});
 }
 
 std::optional<std::vector<std::string>> ReadResultFile(const std::string& windowsPath,
@@ -66,7 +66,7 @@ std::vector<ResultFileRow> ListResultFolder(const std::string& folder) {
             continue;
         ResultFileRow row;
         row.FileName = found.cFileName;
-        row.Date = SystemDateTimeText(LocalTimeOfFileTime(found.ftLastWriteTime));
+        row.Date = common::SystemDateTimeText(common::LocalTimeOfFileTime(found.ftLastWriteTime));
         row.ProcessType = common::ResultProcessType(row.FileName);
         std::string error;
         const auto lines = ReadResultFile(prefix + row.FileName, error);

@@ -12,12 +12,11 @@
 #include "Common/SharedSystem.h"
 #include "Common/SharedText.h"
 #include "Common/StatKeys.h"
-#include "Common/scanners/filepath/FilePathScanners.h"
-#include "Common/scanners/other/OtherScanners.h"
+#include "Common/SystemDateText.h"
+#include "Common/scanners/SectionScanner.h"
 #include "platform/win32/FileApi.h"
 #include "platform/win32/KernelApi.h"
 #include "scan/Repair.h"
-#include "scan/SystemDateText.h"
 #include "scan/ui/FixErrorDialog.h"
 #include "scan/ui/MarkupLabel.h"
 #include "scan/ui/ResultsView.h"
@@ -56,12 +55,6 @@ int rowOfSection(int id) {
     return -1;
 }
 
-std::shared_ptr<common::TNVLXRegistryCommon> createScanner(int id) {
-    if (common::IsFilePathSection(id))
-        return common::CreateFilePathScanner(id);
-    return common::CreateOtherScanner(id);
-}
-
 bool notificationsDisabled() {
     try {
         auto settings = shell::LXSettings();
@@ -77,8 +70,8 @@ std::string newScanLogPath() {
     if (!PathFileExistsA(folder.c_str()))
         CreateDirectoryA(folder.c_str(), nullptr);
     const common::LocalTime now = common::SystemClock().Now();
-    return folder + "\\" + FormatWithPattern(now, "MM'_'dd'_'yyyy") + "_" +
-           FormatWithPattern(now, "HH'_'mm'_'ss") + "S.txt";
+    return folder + "\\" + common::FormatWithPattern(now, "MM'_'dd'_'yyyy") + "_" +
+           common::FormatWithPattern(now, "HH'_'mm'_'ss") + "S.txt";
 }
 
 } // namespace
@@ -297,7 +290,7 @@ void TframeScanforRegistryErrors::start() {
             if (lstRegistrySections_->item(i)->checkState() != Qt::Checked)
                 continue;
             const std::uint8_t id = common::kScanSectionRows[i].Id;
-            if (auto scanner = createScanner(id))
+            if (auto scanner = common::CreateSectionScanner(id))
                 scanners_.push_back({id, std::move(scanner)});
         }
         haveScannerList_ = true;

@@ -1,8 +1,8 @@
 // Which entries of the backup folder the registry backups page lists, and how it shows them.
 
+#include "Common/FolderListing.h"
+#include "backup/BackupFiles.h"
 #include "backup_page_fixture.h"
-#include "scan/BackupFiles.h"
-#include "scan/FolderListing.h"
 
 #include <QPushButton>
 #include <cstring>
@@ -45,7 +45,7 @@ TEST(BackupListing, KeepsOnlyBackupExtensionsWithinTheAttributeMask) {
         {"folder.bck", FILE_ATTRIBUTE_DIRECTORY, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(scan::IsListedFolderEntry(entry(c.name, c.attributes), {".bck", ".bcr"}),
+        EXPECT_EQ(common::IsListedFolderEntry(entry(c.name, c.attributes), {".bck", ".bcr"}),
                   c.listed)
             << c.name << " 0x" << std::hex << c.attributes;
 }
@@ -67,7 +67,7 @@ TEST_F(BackupPageTest, ListsTheFolderWithInfoTextsAndEnablesButtonsOnSelection) 
 
     TframeRestoreBackup& page = OpenPage();
     std::map<std::string, std::string> info;
-    for (const scan::TBackupRow& row : page.Rows()) {
+    for (const backup::TBackupRow& row : page.Rows()) {
         info[row.Path] = row.Info;
         EXPECT_FALSE(row.Date.empty()) << row.Path;
     }

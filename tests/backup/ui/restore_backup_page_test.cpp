@@ -65,7 +65,7 @@ TEST_F(BackupPageTest, AFailedRestoreSaysSoAndLeavesTheBackupAsItWas) {
 
     TframeRestoreBackup& page = OpenPage();
     const auto dateOf = [](const TframeRestoreBackup& shown, const std::string& name) {
-        for (const scan::TBackupRow& row : shown.Rows())
+        for (const backup::TBackupRow& row : shown.Rows())
             if (row.Path == name)
                 return row.Date;
         return std::string("<not listed>");

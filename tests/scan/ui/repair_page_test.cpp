@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 namespace lx::scan::ui::test {
 namespace {
@@ -115,6 +116,47 @@ TEST_F(RepairPageTest, FixWritesBothBackupsAndDeletesInTheViewItWasFoundIn) {
     dialog.YesButton()->click();
     EXPECT_EQ(restarts, 1);
     EXPECT_TRUE(dialog.isHidden());
+}
+
+// An error thrown inside the repair is told through the prompt service, and the fix dialog
+// still reaches its end state, saying that the repair did not finish.
+TEST_F(RepairPageTest, AnErrorInsideTheRepairEndsItAsAFailure) {
+    PlantLibrariesAndWinIni();
+    auto& page = ScanWithResults();
+    ASSERT_EQ(common::ScanProblems().Count(), 2u);
+
+    TfrmFixError dialog(&page);
+    TRepairSettings settings;
+    settings.OverallMax = 2;
+    settings.Dispatcher = common::CurrentNotifyDispatcher();
+    settings.Progress = &dialog;
+    int steps = 0;
+    settings.RepairStep = [&](const common::TNVLXRegProblem&, const common::StatFile&) -> bool {
+        ++steps;
+        throw std::runtime_error("disk on fire");
+    };
+    TNVLXRepair repair(std::move(settings));
+    prompts_->Press(PromptButton::Yes);
+    ASSERT_EQ(repair.FixErrors(), TRepairOutcome::Started);
+    ASSERT_TRUE(lx::ui::test::Pump(30000, [&] { return dialog.InEndState(); }));
+    repair.Wait();
+
+    EXPECT_EQ(steps, 1);
+    EXPECT_FALSE(repair.Running());
+    EXPECT_EQ(prompts_->MessageTexts(),
+              (std::vector<std::string>{kFixConfirmText,
+                                        std::string(kRepairStoppedText) + "disk on fire"}));
+    EXPECT_TRUE(repair.Tally().Stopped);
+    EXPECT_FALSE(repair.Tally().AllFixed());
+    const std::string title = dialog.Title()->text().toStdString();
+    EXPECT_EQ(title, RepairEndText(repair.Tally()));
+    EXPECT_NE(title.find("An error stopped the repair"), std::string::npos) << title;
+    EXPECT_FALSE(dialog.YesButton()->isHidden());
+    EXPECT_TRUE(dialog.OverallBar()->isHidden());
+    EXPECT_EQ(common::ScanProblems().Count(), 0u);
+    // The fake step deleted nothing; both backups were written before it ran.
+    EXPECT_TRUE(LibraryEntryExists(true));
+    EXPECT_EQ(BackupFiles(), (std::vector<std::string>{".bck", ".bcr"}));
 }
 
 TEST_F(RepairPageTest, UntickedProblemsStayAndNoLeavesEverything) {

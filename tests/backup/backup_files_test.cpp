@@ -1,16 +1,16 @@
-#include "RepairTestMachine.h"
 #include "backup/BackupFile.h"
+#include "backup/BackupFiles.h"
 #include "backup/RegistryBackupText.h"
 #include "backup/StoredForm.h"
 #include "backup/WinFileStream.h"
-#include "scan/BackupFiles.h"
+#include "scan/RepairTestMachine.h"
 
 #include <gtest/gtest.h>
 
-namespace lx::scan {
+namespace lx::backup {
 namespace {
 
-using test::RepairTestMachine;
+using scan::test::RepairTestMachine;
 
 std::string folderFile(const std::string& name) {
     return common::GetBackupFolder() + "\\" + name;
@@ -152,4 +152,4 @@ TEST(BackupFiles, DeleteRemovesOnlyTheNamedFile) {
 }
 
 } // namespace
-} // namespace lx::scan
+} // namespace lx::backup

@@ -1,11 +1,11 @@
-#include "scan/SystemDateText.h"
+#include "Common/SystemDateText.h"
 
 #include "platform/win32/RegistryApi.h"
 
 #include <array>
 #include <cstdio>
 
-namespace lx::scan {
+namespace lx::common {
 
 namespace {
 
@@ -37,8 +37,8 @@ std::string userPattern(const char* name, std::string_view fallback) {
 
 } // namespace
 
-std::string FormatWithPattern(common::LocalTime t, std::string_view pattern) {
-    const common::DateTimeParts p = common::SplitLocalTime(t);
+std::string FormatWithPattern(LocalTime t, std::string_view pattern) {
+    const DateTimeParts p = SplitLocalTime(t);
     std::string out;
     for (std::size_t i = 0; i < pattern.size();) {
         const char c = pattern[i];
@@ -91,13 +91,13 @@ std::string FormatWithPattern(common::LocalTime t, std::string_view pattern) {
     return out;
 }
 
-std::string SystemDateTimeText(common::LocalTime t) {
+std::string SystemDateTimeText(LocalTime t) {
     return FormatWithPattern(t, userPattern("sShortDate", kDefaultShortDate)) + " " +
            FormatWithPattern(t, userPattern("sTimeFormat", kDefaultLongTime));
 }
 
-std::string SystemShortDateText(common::LocalTime t) {
+std::string SystemShortDateText(LocalTime t) {
     return FormatWithPattern(t, userPattern("sShortDate", kDefaultShortDate));
 }
 
-} // namespace lx::scan
+} // namespace lx::common

@@ -1,9 +1,9 @@
-#include "scan/FolderListing.h"
+#include "Common/FolderListing.h"
 
 #include <algorithm>
 #include <chrono>
 
-namespace lx::scan {
+namespace lx::common {
 
 bool IsListedFolderEntry(const WIN32_FIND_DATAA& entry,
                          std::initializer_list<std::string_view> extensions) {
@@ -40,7 +40,7 @@ ListFolderEntries(const std::string& folder, std::initializer_list<std::string_v
     return entries;
 }
 
-common::LocalTime LocalTimeOfFileTime(const FILETIME& utc) {
+LocalTime LocalTimeOfFileTime(const FILETIME& utc) {
     FILETIME local{};
     if (!FileTimeToLocalFileTime(&utc, &local))
         local = utc;
@@ -51,4 +51,4 @@ common::LocalTime LocalTimeOfFileTime(const FILETIME& utc) {
     return kEpoch + seconds(static_cast<std::int64_t>(ticks / 10000000ULL));
 }
 
-} // namespace lx::scan
+} // namespace lx::common

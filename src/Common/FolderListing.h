@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace lx::scan {
+namespace lx::common {
 
 // Read-only, hidden, system, volume, directory and archive; any other flag hides an entry.
 inline constexpr DWORD kListedAttributeMask = 0x3F;
@@ -26,6 +26,6 @@ std::vector<WIN32_FIND_DATAA> ListFolderEntries(const std::string& folder,
                                                 std::initializer_list<std::string_view> extensions);
 
 // A file time (UTC) as the user's local time.
-common::LocalTime LocalTimeOfFileTime(const FILETIME& utc);
+LocalTime LocalTimeOfFileTime(const FILETIME& utc);
 
-} // namespace lx::scan
+} // namespace lx::common

@@ -1,17 +1,17 @@
-#include "scan/BackupFiles.h"
+#include "backup/BackupFiles.h"
 
+#include "Common/FolderListing.h"
 #include "Common/PromptService.h"
+#include "Common/SystemDateText.h"
 #include "backup/BackupFile.h"
 #include "backup/RegistryImport.h"
 #include "platform/text/Encoding.h"
 #include "platform/win32/FileApi.h"
-#include "scan/FolderListing.h"
-#include "scan/SystemDateText.h"
 
 #include <algorithm>
 #include <chrono>
 
-namespace lx::scan {
+namespace lx::backup {
 
 namespace {
 
@@ -51,11 +51,11 @@ std::string BackupInfoText(std::string_view name) {
 
 std::vector<TBackupRow> ListBackupFiles(const std::string& folder) {
     std::vector<TBackupRow> rows;
-    for (const WIN32_FIND_DATAA& found : ListFolderEntries(folder, {".bck", ".bcr"})) {
+    for (const WIN32_FIND_DATAA& found : common::ListFolderEntries(folder, {".bck", ".bcr"})) {
         TBackupRow row;
         row.Path = found.cFileName;
-        row.Time = LocalTimeOfFileTime(found.ftLastWriteTime);
-        row.Date = SystemDateTimeText(row.Time);
+        row.Time = common::LocalTimeOfFileTime(found.ftLastWriteTime);
+        row.Date = common::SystemDateTimeText(row.Time);
         row.Info = BackupInfoText(row.Path);
         rows.push_back(std::move(row));
     }
@@ -68,14 +68,14 @@ bool RestoreBackupFile(const std::string& windowsPath) {
     bool restored = false;
     std::vector<std::string> notRestored;
     if (ext == ".bck") {
-        restored = backup::ImportBackupFile(windowsPath) == ERROR_SUCCESS;
+        restored = ImportBackupFile(windowsPath) == ERROR_SUCCESS;
     } else if (ext == ".bcr") {
         try {
-            backup::TNVLXBackupFile archive;
+            TNVLXBackupFile archive;
             archive.SetRestoreFullPath(true);
             restored = archive.Restore(windowsPath);
             notRestored = archive.NotRestored();
-        } catch (const backup::EBackupFileError& e) {
+        } catch (const EBackupFileError& e) {
             common::ShowMessageBox(e.what(), caption, common::PromptIcon::Error);
             return false;
         }
@@ -106,4 +106,4 @@ void SortBackupRows(std::vector<TBackupRow>& rows, int column, bool ascending) {
     });
 }
 
-} // namespace lx::scan
+} // namespace lx::backup

@@ -7,17 +7,17 @@
 #include <string>
 #include <string_view>
 
-namespace lx::scan {
+namespace lx::common {
 
 inline constexpr std::string_view kDefaultShortDate = "M/d/yyyy";
 inline constexpr std::string_view kDefaultLongTime = "h:mm:ss tt";
 
 // Formats with a Windows date/time pattern: d dd M MM MMM MMMM yy yyyy h hh H HH m mm s ss t tt,
 // text in single quotes taken as written, anything else copied.
-std::string FormatWithPattern(common::LocalTime t, std::string_view pattern);
+std::string FormatWithPattern(LocalTime t, std::string_view pattern);
 // Short date, a blank and long time, with the current user's patterns.
-std::string SystemDateTimeText(common::LocalTime t);
+std::string SystemDateTimeText(LocalTime t);
 // The current user's short date alone.
-std::string SystemShortDateText(common::LocalTime t);
+std::string SystemShortDateText(LocalTime t);
 
-} // namespace lx::scan
+} // namespace lx::common

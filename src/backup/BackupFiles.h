@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace lx::scan {
+namespace lx::backup {
 
 inline constexpr const char* kRestoreFailedText =
     "An error has occurred while trying to access registry backup files";
@@ -50,4 +50,4 @@ struct TBackupSortState {
 // Sorts by the column's text (0 Path, 1 Date, 2 Info), ignoring case.
 void SortBackupRows(std::vector<TBackupRow>& rows, int column, bool ascending);
 
-} // namespace lx::scan
+} // namespace lx::backup

@@ -319,10 +319,10 @@ LONG ExportRegistryValue(Stream* stream, bool view64, HKEY root, const std::stri
     const std::int64_t start = stream->Size();
     if (!stream->Seek(start))
         return ERROR_WRITE_FAULT;
-    const std::string rootName = BackupRootName(root);
+    const std::string rootName = common::RootKeyName(root, common::RootSet::WithExportOnly);
     if (rootName.empty())
         return ERROR_INVALID_HANDLE;
-    ScopedKey key;
+    common::RegKeyHandle key;
     LONG rc = RegOpenKeyExA(root, subKey.c_str(), 0, kReadAccess | (view64 ? KEY_WOW64_64KEY : 0),
                             key.out());
     if (rc != ERROR_SUCCESS)

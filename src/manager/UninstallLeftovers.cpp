@@ -5,6 +5,7 @@
 #include "Common/SharedAppFolder.h"
 #include "Common/SharedBackupFolder.h"
 #include "Common/SharedKeyTree.h"
+#include "Common/SystemDateText.h"
 #include "SystemRestore/LXSystemRestore.h"
 #include "backup/BackupFile.h"
 #include "backup/BackupFileList.h"
@@ -19,7 +20,6 @@
 #include "platform/win32/SystemApi.h"
 #include "scan/Repair.h"
 #include "scan/RepairLists.h"
-#include "Common/SystemDateText.h"
 
 #include <algorithm>
 #include <set>

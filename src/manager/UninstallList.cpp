@@ -1,11 +1,11 @@
 #include "manager/UninstallList.h"
 
+#include "Common/SystemDateText.h"
 #include "manager/UninstallFolder.h"
 #include "manager/UninstallValues.h"
 #include "platform/text/Encoding.h"
 #include "platform/win32/FileApi.h"
 #include "platform/win32/RegistryApi.h"
-#include "Common/SystemDateText.h"
 
 #include <algorithm>
 

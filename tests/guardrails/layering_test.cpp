@@ -75,7 +75,8 @@ int engineRank(const std::string& folder) {
         const std::string sub = parts.size() > 1 ? parts[1] : "";
         if (sub == "text" || sub == "win32")
             return 0;
-        if (sub == "hive" || sub == "files")
+        // Readers of file formats over bytes (Wine's hive text, PE resources) and the file table.
+        if (sub == "hive" || sub == "files" || sub == "pe")
             return 1;
         if (sub == "registry")
             return 2;
@@ -83,7 +84,7 @@ int engineRank(const std::string& folder) {
             return 3;
         if (sub == "machine")
             return 4;
-        return 5; // demo, discovery and the readers of other programs' files
+        return 5; // demo, discovery and any new platform folder
     }
     if (parts[0] == "Common")
         return folder == "Common" ? 10 : folder == "Common/scanners" ? 12 : 11;
@@ -137,7 +138,8 @@ TEST(Layering, RulesByFolderPattern) {
         {"platform/registry", "platform/machine", false},
         {"platform/pe", "platform/text", true},
         {"platform/demo", "platform/pe", true},
-        {"platform/machine", "platform/pe", false},
+        {"platform/system", "platform/pe", true}, // the version calls read PE resources
+        {"platform/pe", "platform/registry", false},
         {"scan", "backup", true},
         {"backup", "scan", false},
         {"backup/ui", "scan", false}, // the backups page's engine lives in backup

@@ -4,9 +4,9 @@
 
 #include "SystemRestore/LXSystemRestore.h"
 #include "backup/BackupFile.h"
+#include "backup/BackupFiles.h"
 #include "manager/UninstallLeftovers.h"
 #include "manager/UninstallTestMachine.h"
-#include "backup/BackupFiles.h"
 
 #include <gtest/gtest.h>
 

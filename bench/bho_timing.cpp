@@ -11,10 +11,10 @@
 #include "BHOManager/VerInfo.h"
 #include "BHOManager/ui/BHOManagerFrame.h"
 #include "BHOManager/ui/BhoPages.h"
+#include "BenchDemoMachine.h"
 #include "Common/NotifyDispatcher.h"
 #include "Common/ScanNotify.h"
 #include "Common/ScriptedPromptService.h"
-#include "platform/demo/DemoMachine.h"
 #include "platform/demo/PeFileWriter.h"
 #include "platform/files/FileSystem.h"
 #include "platform/system/HostProcess.h"
@@ -142,18 +142,10 @@ int main(int argc, char** argv) {
     }
     timeVersionInfo(files);
 
-    bool made = false;
-    if (dir.empty()) {
-        dir = fs::temp_directory_path() / ("lumivex-bho-timing-" + std::to_string(::getpid()));
-        lx::platform::demo::DemoOptions options;
-        options.scale = scale;
-        const auto result = lx::platform::demo::createDemoMachine(dir, options);
-        if (!result.ok) {
-            std::fprintf(stderr, "bho_timing: %s\n", result.error.c_str());
-            return 2;
-        }
-        made = true;
-    }
+    const lx::bench::BenchDemoMachine machine("bho-timing", dir, scale);
+    if (!machine.ok())
+        return 2;
+    dir = machine.dir();
     lx::common::SetPrompts(std::make_shared<lx::common::ScriptedPromptService>());
     lx::bho::ui::RegisterBhoPages();
     lx::ui::StartOptions start;
@@ -189,7 +181,5 @@ int main(int argc, char** argv) {
     std::printf("BHO Manager page, scale %d demo machine: %.3f s from creation to its %d rows\n",
                 scale, seconds(Clock::now() - t0), page->lstBHO->rowCount());
     session.reset();
-    if (made)
-        fs::remove_all(dir);
     return 0;
 }

@@ -5,13 +5,13 @@
 //
 //   scan_page_timing [--scale N] [--machine DIR] [--no-throttle]
 
+#include "BenchDemoMachine.h"
 #include "Common/NotifyDispatcher.h"
 #include "Common/ScanNotify.h"
 #include "Common/ScanSectionTable.h"
 #include "Common/ScanState.h"
 #include "Common/ScriptedPromptService.h"
 #include "Common/scanners/SectionScanner.h"
-#include "platform/demo/DemoMachine.h"
 #include "scan/ui/ScanPage.h"
 #include "scan/ui/ScanPages.h"
 #include "shell/ui/ActiveFrame.h"
@@ -79,19 +79,10 @@ int main(int argc, char** argv) {
             dir = argv[i + 1];
         ++i;
     }
-    bool made = false;
-    if (dir.empty()) {
-        dir = std::filesystem::temp_directory_path() /
-              ("lumivex-scan-timing-" + std::to_string(::getpid()));
-        lx::platform::demo::DemoOptions options;
-        options.scale = scale;
-        const auto result = lx::platform::demo::createDemoMachine(dir, options);
-        if (!result.ok) {
-            std::fprintf(stderr, "scan_page_timing: %s\n", result.error.c_str());
-            return 2;
-        }
-        made = true;
-    }
+    const lx::bench::BenchDemoMachine machine("scan-timing", dir, scale);
+    if (!machine.ok())
+        return 2;
+    dir = machine.dir();
     auto prompts = std::make_shared<lx::common::ScriptedPromptService>();
     lx::common::SetPrompts(prompts);
 
@@ -146,9 +137,5 @@ int main(int argc, char** argv) {
     std::printf("goal (engine + pauses + 20%%):   %7.3f s: %s\n", budget,
                 window <= budget ? "met" : "MISSED");
     session.reset();
-    if (made) {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
     return window <= budget ? 0 : 1;
 }

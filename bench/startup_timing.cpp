@@ -4,12 +4,12 @@
 //
 //   startup_timing [--scale N] [--machine DIR]
 
+#include "BenchDemoMachine.h"
 #include "Common/PromptService.h"
 #include "Common/ScriptedPromptService.h"
 #include "manager/StartupInfo.h"
 #include "manager/ui/ManagerPages.h"
 #include "manager/ui/StartupManagerFrame.h"
-#include "platform/demo/DemoMachine.h"
 #include "shell/ui/ActiveFrame.h"
 #include "shell/ui/LumivexSession.h"
 
@@ -22,15 +22,6 @@
 #include <filesystem>
 #include <unistd.h>
 #include <vector>
-
-namespace {
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -45,19 +36,10 @@ int main(int argc, char** argv) {
         else if (arg == "--machine")
             dir = argv[i + 1];
     }
-    bool made = false;
-    if (dir.empty()) {
-        dir = std::filesystem::temp_directory_path() /
-              ("lumivex-startup-timing-" + std::to_string(::getpid()));
-        lx::platform::demo::DemoOptions options;
-        options.scale = scale;
-        const auto result = lx::platform::demo::createDemoMachine(dir, options);
-        if (!result.ok) {
-            std::fprintf(stderr, "startup_timing: %s\n", result.error.c_str());
-            return 2;
-        }
-        made = true;
-    }
+    const lx::bench::BenchDemoMachine machine("startup-timing", dir, scale);
+    if (!machine.ok())
+        return 2;
+    dir = machine.dir();
     lx::common::SetPrompts(std::make_shared<lx::common::ScriptedPromptService>());
     lx::ui::MainServices services;
     lx::manager::ui::RegisterManagerPages(services);
@@ -96,11 +78,9 @@ int main(int argc, char** argv) {
         rows = shown->lstStartupProgram->rowCount();
     }
     std::printf("demo machine scale %d: %zu records, %d rows\n", scale, records, rows);
-    std::printf("enumerator alone: %.3f s (median of 5)\n", median(engine));
+    std::printf("enumerator alone: %.3f s (median of 5)\n", lx::bench::median(engine));
     std::printf("page until its rows are shown: %.3f s (median of 5; goal under 0.5 s)\n",
-                median(page));
+                lx::bench::median(page));
     session.reset();
-    if (made)
-        std::filesystem::remove_all(dir);
     return 0;
 }

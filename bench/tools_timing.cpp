@@ -9,12 +9,12 @@
 //
 //   tools_timing [--scale N] [--machine DIR]
 
+#include "BenchDemoMachine.h"
 #include "Common/NotifyDispatcher.h"
 #include "Common/RegistryCommon.h"
 #include "Common/ScanNotify.h"
 #include "Common/ScanState.h"
 #include "Common/ScriptedPromptService.h"
-#include "platform/demo/DemoMachine.h"
 #include "shell/ui/ActiveFrame.h"
 #include "shell/ui/LumivexSession.h"
 #include "tools/RegistrySearch.h"
@@ -124,19 +124,10 @@ int main(int argc, char** argv) {
         else if (arg == "--machine")
             dir = argv[i + 1];
     }
-    bool made = false;
-    if (dir.empty()) {
-        dir = std::filesystem::temp_directory_path() /
-              ("lumivex-tools-timing-" + std::to_string(::getpid()));
-        lx::platform::demo::DemoOptions options;
-        options.scale = scale;
-        const auto result = lx::platform::demo::createDemoMachine(dir, options);
-        if (!result.ok) {
-            std::fprintf(stderr, "tools_timing: %s\n", result.error.c_str());
-            return 2;
-        }
-        made = true;
-    }
+    const lx::bench::BenchDemoMachine machine("tools-timing", dir, scale);
+    if (!machine.ok())
+        return 2;
+    dir = machine.dir();
     lx::common::SetPrompts(std::make_shared<lx::common::ScriptedPromptService>());
     lx::ui::MainServices services;
     lx::tools::ui::RegisterToolsPages(services);
@@ -199,9 +190,5 @@ int main(int argc, char** argv) {
                 idleCpu);
     session.reset();
     std::filesystem::remove(stats);
-    if (made) {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
     return 0;
 }

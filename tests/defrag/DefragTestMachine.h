@@ -10,6 +10,7 @@
 #include "platform/system/ShutdownState.h"
 #include "platform/win32/RegistryApi.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -25,9 +26,11 @@ namespace fs = std::filesystem;
 class DefragTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // A parameterised test's name holds a '/': one folder, not two, so that all of it goes.
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '_');
         dir_ = fs::temp_directory_path() /
-               ("lumivex-defrag-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+               ("lumivex-defrag-" + std::to_string(::getpid()) + "-" + name);
         fs::remove_all(dir_);
         platform::ShutdownState::clear();
     }

@@ -15,6 +15,25 @@
 
 namespace lx::bench {
 
+struct BenchOptions {
+    int scale = 30;
+    std::filesystem::path machine; // empty: make one
+};
+
+// "--scale N" and "--machine DIR" wherever they stand; other arguments are the program's own.
+inline BenchOptions benchOptions(int argc, char** argv, int defaultScale) {
+    BenchOptions options;
+    options.scale = defaultScale;
+    for (int i = 1; i + 1 < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--scale")
+            options.scale = std::stoi(argv[++i]);
+        else if (arg == "--machine")
+            options.machine = argv[++i];
+    }
+    return options;
+}
+
 class BenchDemoMachine {
 public:
     BenchDemoMachine(const std::string& program, std::filesystem::path given, int scale)

@@ -128,24 +128,18 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    int scale = 30;
+    const lx::bench::BenchOptions options = lx::bench::benchOptions(argc, argv, 30);
+    const int scale = options.scale;
     int files = 1000;
-    fs::path dir;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string arg = argv[i];
-        if (arg == "--scale")
-            scale = std::stoi(argv[i + 1]);
-        else if (arg == "--machine")
-            dir = argv[i + 1];
-        else if (arg == "--files")
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::string(argv[i]) == "--files")
             files = std::stoi(argv[i + 1]);
-    }
     timeVersionInfo(files);
 
-    const lx::bench::BenchDemoMachine machine("bho-timing", dir, scale);
+    const lx::bench::BenchDemoMachine machine("bho-timing", options.machine, scale);
     if (!machine.ok())
         return 2;
-    dir = machine.dir();
+    const std::filesystem::path dir = machine.dir();
     lx::common::SetPrompts(std::make_shared<lx::common::ScriptedPromptService>());
     lx::bho::ui::RegisterBhoPages();
     lx::ui::StartOptions start;

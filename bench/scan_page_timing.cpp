@@ -62,27 +62,16 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    int scale = 1;
-    std::filesystem::path dir;
+    const lx::bench::BenchOptions options = lx::bench::benchOptions(argc, argv, 1);
+    const int scale = options.scale;
     bool throttle = true;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--no-throttle") {
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--no-throttle")
             throttle = false;
-            continue;
-        }
-        if (i + 1 >= argc)
-            break;
-        if (arg == "--scale")
-            scale = std::stoi(argv[i + 1]);
-        else if (arg == "--machine")
-            dir = argv[i + 1];
-        ++i;
-    }
-    const lx::bench::BenchDemoMachine machine("scan-timing", dir, scale);
+    const lx::bench::BenchDemoMachine machine("scan-timing", options.machine, scale);
     if (!machine.ok())
         return 2;
-    dir = machine.dir();
+    const std::filesystem::path dir = machine.dir();
     auto prompts = std::make_shared<lx::common::ScriptedPromptService>();
     lx::common::SetPrompts(prompts);
 

@@ -115,19 +115,12 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    int scale = 30;
-    std::filesystem::path dir;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string arg = argv[i];
-        if (arg == "--scale")
-            scale = std::stoi(argv[i + 1]);
-        else if (arg == "--machine")
-            dir = argv[i + 1];
-    }
-    const lx::bench::BenchDemoMachine machine("tools-timing", dir, scale);
+    const lx::bench::BenchOptions options = lx::bench::benchOptions(argc, argv, 30);
+    const int scale = options.scale;
+    const lx::bench::BenchDemoMachine machine("tools-timing", options.machine, scale);
     if (!machine.ok())
         return 2;
-    dir = machine.dir();
+    const std::filesystem::path dir = machine.dir();
     lx::common::SetPrompts(std::make_shared<lx::common::ScriptedPromptService>());
     lx::ui::MainServices services;
     lx::tools::ui::RegisterToolsPages(services);

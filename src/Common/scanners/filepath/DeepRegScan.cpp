@@ -12,6 +12,16 @@ namespace lx::common {
 
 using namespace filepath;
 
+namespace {
+
+// Lumivex's own key (settings, the store of disabled browser helper objects) records paths on
+// purpose, such as where a disabled component's module came from: never a problem to delete.
+bool isOwnKey(const std::string& key) {
+    return ContainsNoCase(key, "SOFTWARE\\NORDAVIN\\LUMIVEX");
+}
+
+} // namespace
+
 void TNVLXDeepRegScan::ScanRoots(bool CountOnly) {
     NotifySectionStarted();
     for (const bool wow64 : {false, true}) {
@@ -53,7 +63,7 @@ void TNVLXDeepRegScan::ValueVisited(HKEY Root, const std::string& Key, const std
         if (found)
             missing = IsPathMissing(m.Group(0));
     }
-    if (missing)
+    if (missing && !isOwnKey(Key))
         ReportValue(kSectionDeepRegistryScan, Root, Key, ValueName, data, Wow64);
 }
 

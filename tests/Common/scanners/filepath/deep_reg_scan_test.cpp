@@ -57,6 +57,25 @@ TEST(DeepRegScan, WalksSoftwareTreesEventsAndEachProfilesSoftware) {
             R"(HKEY_USERS\.Default\Software\Vendor : Default = C:\Gone\default.dat)"));
 }
 
+// The program's own key records where a disabled component's module was: not a problem, in
+// either view or under a profile; the same value of another vendor is one.
+TEST(DeepRegScan, TheProgramsOwnKeyIsNeverAProblem) {
+    ScanMachine m(true);
+    auto& r = m.registry;
+    r.str(HKEY_LOCAL_MACHINE, R"(SOFTWARE\Nordavin\Lumivex\Browser Helper Objects)",
+          "{DE30B0B0-0000-4000-8000-000000000011}", R"(C:\Gone\helper.dll)");
+    r.str(HKEY_LOCAL_MACHINE, R"(SOFTWARE\Nordavin\Lumivex\64bit\Browser Helper Objects)",
+          "{DE30B0B0-0000-4000-8000-000000000012}", R"(C:\Gone\helper64.dll)", true);
+    r.str(HKEY_CURRENT_USER, R"(Software\Nordavin\Lumivex\Options)", "backup_folder",
+          R"(C:\Gone\Backups)");
+    r.str(HKEY_USERS, R"(.DEFAULT\Software\Nordavin\Lumivex\Options)", "backup_folder",
+          R"(C:\Gone\Backups)");
+    r.str(HKEY_LOCAL_MACHINE, R"(SOFTWARE\Nordavin\Other)", "Module", R"(C:\Gone\other.dll)");
+    EXPECT_THAT(
+        Scan<TNVLXDeepRegScan>(kSectionDeepRegistryScan),
+        ElementsAre(R"(HKEY_LOCAL_MACHINE\SOFTWARE\Nordavin\Other : Module = C:\Gone\other.dll)"));
+}
+
 // The user's keys are shared by both views: their problems are listed once.
 TEST(DeepRegScan, SecondSeriesInThe64BitView) {
     ScanMachine m(true);

@@ -1,6 +1,7 @@
 // "bho" on the demo machine: the list in both views with every status, and a sequence of
 // changes whose exit codes and messages a script relies on.
 
+#include "CliMachineTest.h"
 #include "cli/Cli.h"
 #include "platform/demo/DemoMachine.h"
 
@@ -13,11 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-    int rc;
-    std::string out;
-    std::string err;
-};
+using lx::cli::test::Outcome;
 
 class BhoCommandTest : public ::testing::Test {
 protected:
@@ -30,11 +27,7 @@ protected:
     static void TearDownTestSuite() { fs::remove_all(dir_); }
 
     static Outcome run(std::vector<std::string> args) {
-        std::ostringstream out, err;
-        lx::cli::Console io{out, err, [](const std::string&) { return false; }};
-        args.insert(args.begin(), {"--machine", dir_.string()});
-        const int rc = lx::cli::runCli(args, io);
-        return {rc, out.str(), err.str()};
+        return lx::cli::test::RunCli(dir_, std::move(args), false);
     }
     static bool listed(const std::string& line) {
         return run({"bho", "list"}).out.find(line) != std::string::npos;

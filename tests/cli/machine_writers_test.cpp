@@ -2,6 +2,7 @@
 // command line reports must be what is on disk.
 
 #include "../platform/machine/FakeWineServer.h"
+#include "CliMachineTest.h"
 #include "cli/Cli.h"
 #include "cli/ConsolePrompts.h"
 #include "platform/demo/DemoMachine.h"
@@ -22,35 +23,16 @@ using lx::platform::MachineArch;
 
 namespace {
 
-struct Outcome {
-    int rc;
-    std::string out;
-    std::string err;
-};
+using lx::cli::test::CliMachineTest;
+using lx::cli::test::Outcome;
 
-class MachineWriters : public ::testing::Test {
+class MachineWriters : public CliMachineTest {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("lumivex-writers-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        std::string error;
-        ASSERT_TRUE(Machine::create(dir_, MachineArch::Win64, error)) << error;
-    }
     void TearDown() override {
         lx::platform::setHiveSaveHook({});
         std::error_code ec;
         fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
         fs::remove_all(dir_);
-    }
-
-    Outcome run(std::vector<std::string> args) {
-        std::ostringstream out, err;
-        lx::cli::Console io{out, err, [](const std::string&) { return false; }};
-        args.insert(args.begin(), {"--machine", dir_.string()});
-        const int rc = lx::cli::runCli(args, io);
-        return {rc, out.str(), err.str()};
     }
 
     // Runs `body` in `count` child processes at once; returns their exit codes.
@@ -80,8 +62,6 @@ protected:
     }
 
     std::string queryOut(const std::string& key) { return run({"reg", "query", key}).out; }
-
-    fs::path dir_;
 };
 
 TEST_F(MachineWriters, TwoProcessesAddingToOneHiveKeepEveryAcknowledgedValue) {

@@ -1,3 +1,4 @@
+#include "CliMachineTest.h"
 #include "cli/Cli.h"
 #include "platform/machine/Machine.h"
 
@@ -13,42 +14,15 @@ using lx::platform::MachineArch;
 
 namespace {
 
-struct Outcome {
-    int rc;
-    std::string out;
-    std::string err;
-};
+using lx::cli::test::CliMachineTest;
+using lx::cli::test::Outcome;
 
-class RegCommandTest : public ::testing::Test {
+class RegCommandTest : public CliMachineTest {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("lumivex-cli-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        std::string error;
-        ASSERT_TRUE(Machine::create(dir_, MachineArch::Win64, error)) << error;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    Outcome run(std::vector<std::string> args, bool answer = false) {
-        std::ostringstream out, err;
-        lx::cli::Console io{out, err, [&](const std::string& q) {
-                                questions_.push_back(q);
-                                return answer;
-                            }};
-        args.insert(args.begin(), {"--machine", dir_.string()});
-        int rc = lx::cli::runCli(args, io);
-        return {rc, out.str(), err.str()};
-    }
-
     std::string hiveText(const char* file) {
         std::ifstream in(dir_ / file);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-
-    fs::path dir_;
-    std::vector<std::string> questions_;
 };
 
 TEST_F(RegCommandTest, QueryPrintsValuesAndSubKeysAsRegExe) {

@@ -1,3 +1,4 @@
+#include "CliMachineTest.h"
 #include "cli/Cli.h"
 #include "cli/MonitorCommand.h"
 #include "platform/machine/Machine.h"
@@ -15,33 +16,12 @@ using lx::platform::MachineArch;
 
 namespace {
 
-struct Outcome {
-    int rc;
-    std::string out;
-    std::string err;
-};
+using lx::cli::test::CliMachineTest;
+using lx::cli::test::Outcome;
 
-class RegFindTest : public ::testing::Test {
+class RegFindTest : public CliMachineTest {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("lumivex-find-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        std::string error;
-        ASSERT_TRUE(Machine::create(dir_, MachineArch::Win64, error)) << error;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    Outcome run(std::vector<std::string> args) {
-        std::ostringstream out, err;
-        lx::cli::Console io{out, err, [](const std::string&) { return true; }};
-        args.insert(args.begin(), {"--machine", dir_.string()});
-        int rc = lx::cli::runCli(args, io);
-        return {rc, out.str(), err.str()};
-    }
-
-    fs::path dir_;
+    RegFindTest() { answer_ = true; }
 };
 
 // The expected texts follow reg.exe's layout for a search: a blank line first; per key whose

@@ -2,6 +2,7 @@
 // bad values are refused without a write, damaged stored values read as their defaults, and the
 // exclusion lists are written so that a scan honours them.
 
+#include "CliMachineTest.h"
 #include "Common/ScanState.h"
 #include "cli/Cli.h"
 #include "platform/machine/Machine.h"
@@ -17,34 +18,14 @@ using lx::platform::MachineArch;
 
 namespace {
 
-struct Outcome {
-    int rc;
-    std::string out;
-    std::string err;
-};
+using lx::cli::test::CliMachineTest;
+using lx::cli::test::Outcome;
 
 constexpr const char* kOptions = "HKCU\\Software\\Nordavin\\Lumivex\\Options";
 constexpr const char* kScheduler = "HKCU\\Software\\Nordavin\\Lumivex\\Options\\Scheduler";
 
-class SettingsCommandTest : public ::testing::Test {
+class SettingsCommandTest : public CliMachineTest {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("lumivex-settings-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        std::string error;
-        ASSERT_TRUE(Machine::create(dir_, MachineArch::Win64, error)) << error;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    Outcome run(std::vector<std::string> args) {
-        std::ostringstream out, err;
-        lx::cli::Console io{out, err, [](const std::string&) { return false; }};
-        args.insert(args.begin(), {"--machine", dir_.string()});
-        const int rc = lx::cli::runCli(args, io);
-        return {rc, out.str(), err.str()};
-    }
     std::string get(const std::string& name) { return run({"settings", "get", name}).out; }
     // The line "NAME=..." of "settings get".
     std::string storedLine(const std::string& name) {
@@ -58,8 +39,6 @@ protected:
         run({"scan", "--sections", "7", "--no-pause"});
         return lx::common::ScanProblems().Count();
     }
-
-    fs::path dir_;
 };
 
 TEST_F(SettingsCommandTest, EveryKindOfSettingRoundTrips) {

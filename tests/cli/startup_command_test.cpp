@@ -1,6 +1,7 @@
 // "startup" on a machine made in the test: add, list, disable, enable, remove, and a removed
 // entry brought back from its registry backup with "backup restore".
 
+#include "CliMachineTest.h"
 #include "cli/Cli.h"
 #include "platform/machine/Machine.h"
 
@@ -15,24 +16,18 @@ using lx::platform::MachineArch;
 
 namespace {
 
-struct Outcome {
-    int rc;
-    std::string out;
-    std::string err;
-};
+using lx::cli::test::CliMachineTest;
+using lx::cli::test::Outcome;
 
 constexpr const char* kMachineRun = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
 constexpr const char* kUserRun = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
-class StartupCommandTest : public ::testing::Test {
+class StartupCommandTest : public CliMachineTest {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("lumivex-startup-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        std::string error;
-        ASSERT_TRUE(Machine::create(dir_, MachineArch::Win64, error)) << error;
+        CliMachineTest::SetUp();
+        if (HasFatalFailure())
+            return;
         // The Run keys, without values ("startup add" opens them, never makes them).
         for (const char* key : {kMachineRun, kUserRun})
             for (const char* view : {"/reg:32", "/reg:64"}) {
@@ -40,18 +35,7 @@ protected:
                 ASSERT_EQ(run({"reg", "delete", key, "/v", "Seed", "/f", view}).rc, 0);
             }
     }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    Outcome run(std::vector<std::string> args) {
-        std::ostringstream out, err;
-        lx::cli::Console io{out, err, [](const std::string&) { return false; }};
-        args.insert(args.begin(), {"--machine", dir_.string()});
-        const int rc = lx::cli::runCli(args, io);
-        return {rc, out.str(), err.str()};
-    }
     std::string list() { return run({"startup", "list"}).out; }
-
-    fs::path dir_;
 };
 
 TEST_F(StartupCommandTest, AddDisableEnableAndTheListFollows) {

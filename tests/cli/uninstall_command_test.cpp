@@ -1,5 +1,6 @@
 // lumivex-cli uninstall: the list in text and JSON, and "run" refusing what it must not start.
 
+#include "CliMachineTest.h"
 #include "cli/Cli.h"
 #include "platform/machine/Machine.h"
 
@@ -13,22 +14,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-    int rc;
-    std::string out;
-    std::string err;
-};
+using lx::cli::test::CliMachineTest;
+using lx::cli::test::Outcome;
 
-class UninstallCli : public ::testing::Test {
+class UninstallCli : public CliMachineTest {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("lumivex-uninstall-cli-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        std::string error;
-        ASSERT_TRUE(lx::platform::Machine::create(dir_, lx::platform::MachineArch::Win64, error))
-            << error;
+        answer_ = true;
+        CliMachineTest::SetUp();
+        if (HasFatalFailure())
+            return;
         const fs::path app = dir_ / "drive_c" / "Program Files" / "Alpha";
         fs::create_directories(app);
         std::ofstream(app / "un.exe") << "MZ";
@@ -47,17 +42,6 @@ protected:
                 0);
         }
     }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    Outcome run(std::vector<std::string> args) {
-        std::ostringstream out, err;
-        lx::cli::Console io{out, err, [](const std::string&) { return true; }};
-        args.insert(args.begin(), {"--machine", dir_.string()});
-        const int rc = lx::cli::runCli(args, io);
-        return {rc, out.str(), err.str()};
-    }
-
-    fs::path dir_;
 };
 
 TEST_F(UninstallCli, ListsTheColumnsFolderAndSizeInTextAndJson) {

@@ -73,14 +73,7 @@ TframeBHOManager::TframeBHOManager(QWidget* parent)
         this, lx::ui::SectionArt::Tools, 34, title,
         "Add-ons Internet Explorer loads with every window. Disable those you do not need."));
 
-    auto* panel = new QFrame(this);
-    panel->setObjectName("panel");
-    auto* panelLayout = new QVBoxLayout(panel);
-    panelLayout->setContentsMargins(0, 0, 0, 0);
-    panelLayout->setSpacing(0);
-    auto* panelTitle = new QLabel("Browser Helper Objects", panel);
-    panelTitle->setObjectName("panelTitle");
-    panelLayout->addWidget(panelTitle);
+    const auto [panel, panelLayout] = lx::ui::MakeTitledPanel(this, "Browser Helper Objects");
     lstBHO = new QTableWidget(0, 7, panel);
     lstBHO->setObjectName("lstBHO");
     lstBHO->setHorizontalHeaderLabels(

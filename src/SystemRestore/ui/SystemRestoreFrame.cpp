@@ -61,14 +61,7 @@ TframeSystemRestore::TframeSystemRestore(QWidget* parent)
                                           "earlier one.");
     layout->addLayout(header);
 
-    auto* panel = new QFrame(this);
-    panel->setObjectName("panel");
-    auto* panelLayout = new QVBoxLayout(panel);
-    panelLayout->setContentsMargins(0, 0, 0, 0);
-    panelLayout->setSpacing(0);
-    auto* panelTitle = new QLabel("Restore Points", panel);
-    panelTitle->setObjectName("panelTitle");
-    panelLayout->addWidget(panelTitle);
+    const auto [panel, panelLayout] = lx::ui::MakeTitledPanel(this, "Restore Points");
     lvPoints = new QTableWidget(0, 4, panel);
     lvPoints->setObjectName("lvPoints");
     lvPoints->setHorizontalHeaderLabels({"Seq.number", "Date", "Point type", "Description"});

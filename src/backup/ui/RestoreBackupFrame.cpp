@@ -59,14 +59,7 @@ TframeRestoreBackup::TframeRestoreBackup(QWidget* parent)
         "no longer need.");
     layout->addLayout(header);
 
-    auto* panel = new QFrame(this);
-    panel->setObjectName("panel");
-    auto* panelLayout = new QVBoxLayout(panel);
-    panelLayout->setContentsMargins(0, 0, 0, 0);
-    panelLayout->setSpacing(0);
-    auto* panelTitle = new QLabel("Backup Files", panel);
-    panelTitle->setObjectName("panelTitle");
-    panelLayout->addWidget(panelTitle);
+    const auto [panel, panelLayout] = lx::ui::MakeTitledPanel(this, "Backup Files");
 
     lstRestore = new QTableWidget(0, 3, panel);
     lstRestore->setObjectName("lstRestore");

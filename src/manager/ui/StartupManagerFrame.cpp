@@ -61,14 +61,7 @@ TframeWindowsStartupManger::TframeWindowsStartupManger(QWidget* parent)
         "Programs Windows starts when you log on. Disable one to keep it from starting without "
         "removing it; enable it again at any time."));
 
-    auto* panel = new QFrame(this);
-    panel->setObjectName("panel");
-    auto* panelLayout = new QVBoxLayout(panel);
-    panelLayout->setContentsMargins(0, 0, 0, 0);
-    panelLayout->setSpacing(0);
-    auto* panelTitle = new QLabel("Startup Programs", panel);
-    panelTitle->setObjectName("panelTitle");
-    panelLayout->addWidget(panelTitle);
+    const auto [panel, panelLayout] = lx::ui::MakeTitledPanel(this, "Startup Programs");
     lstStartupProgram = new QTableWidget(0, 6, panel);
     lstStartupProgram->setObjectName("lstStartupProgram");
     lstStartupProgram->setHorizontalHeaderLabels(

@@ -75,14 +75,8 @@ TframeUninstall::TframeUninstall(QWidget* parent)
     bar->addWidget(lblTotal);
     layout->addLayout(bar);
 
-    auto* panel = new QFrame(this);
-    panel->setObjectName("panel");
-    auto* panelLayout = new QVBoxLayout(panel);
+    const auto [panel, panelLayout] = lx::ui::MakeTitledPanel(this, "Installed Programs");
     panelLayout->setContentsMargins(0, 0, 0, 6);
-    panelLayout->setSpacing(0);
-    auto* panelTitle = new QLabel("Installed Programs", panel);
-    panelTitle->setObjectName("panelTitle");
-    panelLayout->addWidget(panelTitle);
 
     model_ = new QStandardItemModel(0, kColumnCount, this);
     for (int c = 0; c < kColumnCount; ++c)

@@ -22,4 +22,16 @@ QHBoxLayout* MakePageHeader(QWidget* page, SectionArt art, int pictureSize, QLab
     return header;
 }
 
+TitledPanel MakeTitledPanel(QWidget* page, const QString& title) {
+    auto* panel = new QFrame(page);
+    panel->setObjectName("panel");
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* caption = new QLabel(title, panel);
+    caption->setObjectName("panelTitle");
+    layout->addWidget(caption);
+    return {panel, layout};
+}
+
 } // namespace lx::ui
